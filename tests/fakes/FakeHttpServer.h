@@ -59,7 +59,7 @@ public:
     void route(const QByteArray& method, const QByteArray& path, FakeHttpReply reply,
                Predicate when = {});
 
-    QList<RecordedRequest> requests() const { return m_requests; }
+    const QList<RecordedRequest>& requests() const { return m_requests; }
     int connectionCount() const { return m_connectionCount; }
 
 private:

@@ -175,14 +175,14 @@ TEST_F(NetworkHttpClientTest, BodiesAndTargetsArriveByteForByte) {
     send(request("GET", "/plain"));
 
     ASSERT_EQ(server.requests().size(), 2);
-    const RecordedRequest& recorded = server.requests()[0];
+    const RecordedRequest recorded = server.requests()[0];
     EXPECT_EQ(recorded.method, "POST");
     EXPECT_EQ(recorded.target, target.toLatin1());
     EXPECT_EQ(recorded.body, body);
     EXPECT_EQ(recorded.header("content-length"), QByteArray::number(body.size()));
     EXPECT_EQ(response.body, body);
 
-    const RecordedRequest& plain = server.requests()[1];
+    const RecordedRequest plain = server.requests()[1];
     EXPECT_TRUE(plain.body.isEmpty());
     EXPECT_TRUE(plain.header("Content-Length").isEmpty());
     EXPECT_TRUE(plain.header("Content-Type").isEmpty());
