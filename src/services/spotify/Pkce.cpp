@@ -1,6 +1,7 @@
 #include "services/spotify/Pkce.h"
 
 #include <QCryptographicHash>
+#include <QList>
 #include <QRandomGenerator>
 
 QString base64UrlWithoutPadding(const QByteArray& bytes) {
@@ -8,10 +9,14 @@ QString base64UrlWithoutPadding(const QByteArray& bytes) {
         bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
+QByteArray secureRandomBytes(int count) {
+    QList<quint32> words((count + 3) / 4);
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    return QByteArray(reinterpret_cast<const char*>(words.constData()), count);
+}
+
 QString randomURLSafeString(int byteCount) {
-    QByteArray bytes(byteCount, Qt::Uninitialized);
-    QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
-    return base64UrlWithoutPadding(bytes);
+    return base64UrlWithoutPadding(secureRandomBytes(byteCount));
 }
 
 QString codeChallenge(const QString& verifier) {

@@ -5,6 +5,9 @@
 
 // Proof Key for Code Exchange (RFC 7636, method S256) and the random texts of the login.
 
+// `count` bytes from the system's cryptographically secure random generator.
+QByteArray secureRandomBytes(int count);
+
 // Base64 with "-" and "_" for "+" and "/", without padding.
 QString base64UrlWithoutPadding(const QByteArray& bytes);
 
