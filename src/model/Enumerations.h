@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QString>
 #include <QStringView>
 #include <array>
 #include <optional>
+#include <utility>
 
 // The settings' small enumerations. Each is stored by its case name; the case lists are in the
 // order of the settings' choices. fromRawValue is exact and case-sensitive.
@@ -53,8 +55,7 @@ template <typename E> std::optional<E> fromRawValue(QStringView text) {
     return std::nullopt;
 }
 
-template <typename E> size_t qHash(E value, size_t seed = 0)
-    requires requires { EnumCases<E>::all; }
-{
-    return qHash(rawValue(value), seed);
+template <typename E> size_t qHash(E value, size_t seed = 0) requires requires {
+    EnumCases<E>::all;
 }
+{ return qHash(rawValue(value), seed); }
