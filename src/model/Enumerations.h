@@ -55,7 +55,12 @@ template <typename E> std::optional<E> fromRawValue(QStringView text) {
     return std::nullopt;
 }
 
-template <typename E> size_t qHash(E value, size_t seed = 0) requires requires {
+// Only the one-argument form: Qt derives qHash(value, seed) from it, and a seeded overload of our
+// own would make every seeded call (QHash, QSet) ambiguous with Qt's.
+template <typename E>
+requires requires {
     EnumCases<E>::all;
 }
-{ return qHash(rawValue(value), seed); }
+size_t qHash(E value) {
+    return qHash(rawValue(value));
+}
