@@ -22,7 +22,7 @@
 //   3. the standing answer of setResult() / setFailure(); by default a default-constructed value
 //      (empty list, absent optional, false) or, for void operations, plain success.
 // For void operations `Value` is std::monostate: write setResult(), queueResult(), resolve().
-// Calls still waiting when the operation is destroyed fail with CancelledError.
+// Calls still waiting when the operation is destroyed fail with CancelledError. Main thread only.
 template <typename T, typename... Args> class FakeOperation : public FakeCallRecorder<Args...> {
 public:
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
@@ -69,7 +69,7 @@ public:
         }
         if (waiting) {
             // The operation may be gone when this resumes: use only `waiting` from here.
-            co_await WaitingAwaiter{waiting};
+            co_await WaitingAwaiter{waiting.get()};
             answer = std::move(*waiting->answer);
         }
         if (answer.error)
@@ -87,8 +87,9 @@ private:
         std::optional<Answer> answer;
         std::coroutine_handle<> caller;
     };
+    // Holds a plain pointer: g++ 12 may destroy an awaiter with a non-trivial destructor twice.
     struct WaitingAwaiter {
-        std::shared_ptr<Waiting> waiting;
+        Waiting* waiting;
         bool await_ready() const noexcept { return waiting->answer.has_value(); }
         void await_suspend(std::coroutine_handle<> caller) noexcept { waiting->caller = caller; }
         void await_resume() const noexcept {}
