@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QTypeInfo>
 #include <QtGlobal>
 #include <optional>
+#include <type_traits>
 
 // One field of a parsed message. A field from the parser has exactly one of varint (wire type 0)
 // and bytes (wire type 2).
@@ -17,3 +19,6 @@ struct ProtobufField {
         return a.number == b.number && a.varint == b.varint && a.bytes == b.bytes;
     }
 };
+// Lists of fields are copied as plain memory.
+static_assert(std::is_trivially_copyable_v<ProtobufField>);
+Q_DECLARE_TYPEINFO(ProtobufField, Q_PRIMITIVE_TYPE);

@@ -3,6 +3,9 @@
 #include "services/spotify/ProtobufWireError.h"
 
 #include <QStringDecoder>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 namespace {
 
@@ -41,7 +44,11 @@ inline Outcome readVarint(const uchar*& pos, const uchar* end, quint64& value) {
     return Outcome::truncated;
 }
 
-Outcome decodeFields(QByteArrayView data, QList<ProtobufField>& fields) {
+// Most messages have a few dozen fields at most: they are gathered on the stack so that the list
+// is allocated once, at its final size.
+using FieldScratch = QVarLengthArray<ProtobufField, 32>;
+
+Outcome decodeFields(QByteArrayView data, FieldScratch& fields) {
     auto pos = reinterpret_cast<const uchar*>(data.data());
     const auto end = pos + data.size();
     while (pos != end) {
@@ -56,7 +63,7 @@ Outcome decodeFields(QByteArrayView data, QList<ProtobufField>& fields) {
             quint64 value;
             if (const auto outcome = readVarint(pos, end, value); outcome != Outcome::ok)
                 return outcome;
-            fields.emplaceBack(ProtobufField{number, value, std::nullopt});
+            fields.append(ProtobufField{number, value, std::nullopt});
             break;
         }
         case 1:
@@ -71,7 +78,7 @@ Outcome decodeFields(QByteArrayView data, QList<ProtobufField>& fields) {
             // Lengths come from outside and may be near 2^64: compare, never add to the position.
             if (length > quint64(end - pos))
                 return Outcome::truncated;
-            fields.emplaceBack(ProtobufField{
+            fields.append(ProtobufField{
                 number, std::nullopt,
                 QByteArrayView(reinterpret_cast<const char*>(pos), qsizetype(length))});
             pos += length;
@@ -89,19 +96,26 @@ Outcome decodeFields(QByteArrayView data, QList<ProtobufField>& fields) {
     return Outcome::ok;
 }
 
+Outcome decodeFields(QByteArrayView data, QList<ProtobufField>& fields) {
+    FieldScratch scratch;
+    const auto outcome = decodeFields(data, scratch);
+    if (outcome == Outcome::ok)
+        fields = QList<ProtobufField>(scratch.cbegin(), scratch.cend());
+    return outcome;
+}
+
 } // namespace
 
 ProtobufMessage ProtobufMessage::parse(QByteArray data) {
     // Raw (unowned) data reports no capacity; the views must point into memory we own.
     if (data.capacity() < data.size())
         data = QByteArray(data.constData(), data.size());
-    ProtobufMessage message;
-    const auto outcome = decodeFields(data, message.m_fields);
+    ProtobufMessage message(std::move(data));
+    const auto outcome = decodeFields(message.m_buffer, message.m_fields);
     if (outcome == Outcome::truncated)
         throw ProtobufWireError(ProtobufWireError::Kind::truncated);
     if (outcome == Outcome::malformed)
         throw ProtobufWireError(ProtobufWireError::Kind::malformed);
-    message.m_buffer = std::move(data);
     return message;
 }
 
@@ -137,14 +151,15 @@ std::optional<QByteArray> ProtobufMessage::bytesField(qint64 number) const {
 
 QList<ProtobufMessage> ProtobufMessage::messageFields(qint64 number) const {
     QList<ProtobufMessage> messages;
+    messages.reserve(std::count_if(m_fields.cbegin(), m_fields.cend(), [number](const auto& field) {
+        return field.number == number && field.bytes;
+    }));
     for (const auto& field : m_fields) {
         if (field.number != number || !field.bytes)
             continue;
-        ProtobufMessage nested;
-        if (decodeFields(*field.bytes, nested.m_fields) != Outcome::ok)
-            continue;
-        nested.m_buffer = m_buffer;
-        messages.append(std::move(nested));
+        ProtobufMessage nested(m_buffer);
+        if (decodeFields(*field.bytes, nested.m_fields) == Outcome::ok)
+            messages.append(std::move(nested));
     }
     return messages;
 }

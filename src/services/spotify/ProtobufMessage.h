@@ -29,6 +29,7 @@ public:
     QList<ProtobufMessage> messageFields(qint64 number) const;
 
 private:
+    explicit ProtobufMessage(QByteArray buffer) : m_buffer(std::move(buffer)) {}
     const ProtobufField* firstField(qint64 number) const;
 
     QByteArray m_buffer; // only ever read: a detach would move the data under the views
