@@ -70,4 +70,26 @@ TEST(ProtobufWriting, RoundTripsThroughTheParser) {
     EXPECT_EQ(inner[0].varintField(2), 9u);
 }
 
+TEST(ProtobufWriting, ManyFieldsRoundTripInOrder) {
+    QByteArray buffer;
+    for (int i = 0; i < 1000; ++i) {
+        if (i % 3 == 0) {
+            appendProtobufStringField(buffer, i + 1, QString::number(i));
+        } else {
+            appendProtobufVarint(buffer, quint64(i + 1) << 3);
+            appendProtobufVarint(buffer, quint64(i) * 1000003);
+        }
+    }
+    const auto message = ProtobufMessage::parse(buffer);
+    ASSERT_EQ(message.fields().size(), 1000);
+    for (int i = 0; i < 1000; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(message.fields()[i].number, i + 1);
+        if (i % 3 == 0)
+            EXPECT_EQ(message.stringField(i + 1), QString::number(i));
+        else
+            EXPECT_EQ(message.varintField(i + 1), quint64(i) * 1000003);
+    }
+}
+
 } // namespace
