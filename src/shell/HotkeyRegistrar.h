@@ -1,0 +1,15 @@
+#pragma once
+
+#include "model/KeyCombo.h"
+
+#include <functional>
+
+// The global shortcut: one combination at a time, calling back on the main thread when pressed.
+class HotkeyRegistrar {
+public:
+    virtual ~HotkeyRegistrar() = default;
+    // Replaces (and releases) any earlier callback.
+    virtual void setOnPressed(std::function<void()> onPressed) = 0;
+    // A failure is kept as the registrar's last error, not thrown.
+    virtual void registerHotkey(KeyCombo combo) = 0;
+};

@@ -1,0 +1,210 @@
+#include "base/VirtualScheduler.h"
+#include "fakes/FakeActivationPolicy.h"
+#include "fakes/FakeStatusItem.h"
+#include "shell/AppDelegate.h"
+#include "shell/HotkeyRegistrar.h"
+#include "shell/PanelController.h"
+#include "shell/PreferencesPresenter.h"
+#include "shell/StatusItemController.h"
+#include "shell/SummonGestureSource.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Journal = std::vector<std::string>;
+
+struct RecordingPanel final : PanelController {
+    explicit RecordingPanel(Journal& j) : journal(j) {}
+    void ensurePanel() override { journal.push_back("panel:ensure"); }
+    bool isFadingOut() const override { return fadingOut; }
+    bool isPanelVisible() const override { return visible; }
+    void show() override {
+        journal.push_back("panel:show");
+        visible = true;
+    }
+    void hide() override {
+        journal.push_back("panel:hide");
+        visible = false;
+        fadingOut = false;
+    }
+    Journal& journal;
+    bool visible = false;
+    bool fadingOut = false;
+};
+
+struct RecordingHotkey final : HotkeyRegistrar {
+    explicit RecordingHotkey(Journal& j) : journal(j) {}
+    void setOnPressed(std::function<void()> f) override {
+        journal.push_back("hotkey:callback");
+        onPressed = std::move(f);
+    }
+    void registerHotkey(KeyCombo combo) override {
+        journal.push_back("hotkey:register");
+        registered = combo;
+    }
+    Journal& journal;
+    std::function<void()> onPressed;
+    KeyCombo registered;
+};
+
+struct RecordingGestures final : SummonGestureSource {
+    explicit RecordingGestures(Journal& j) : journal(j) {}
+    void setOnSummon(std::function<void()> f) override {
+        journal.push_back("gesture:callback");
+        onSummon = std::move(f);
+    }
+    void start() override { journal.push_back("gesture:start"); }
+    Journal& journal;
+    std::function<void()> onSummon;
+};
+
+struct RecordingPreferences final : PreferencesPresenter {
+    explicit RecordingPreferences(Journal& j) : journal(j) {}
+    void show() override { journal.push_back("preferences:show"); }
+    Journal& journal;
+};
+
+// The tray item reports its setup into the same journal.
+struct JournalingStatusItem final : StatusItem {
+    explicit JournalingStatusItem(Journal& j) : journal(j) {}
+    void show() override { journal.push_back("statusItem:show"); }
+    bool isShown() const override { return false; }
+    void setIcon(const QIcon&) override {}
+    void setToolTip(const QString&) override {}
+    void setMenu(QMenu*) override {}
+    Journal& journal;
+};
+
+class LaunchTest : public ::testing::Test {
+protected:
+    LaunchTest()
+        : panel(journal), hotkey(journal), gestures(journal), preferences(journal),
+          trayItem(journal), statusItem(trayItem) {
+        activation.onEvent = [this](const char* e) { journal.push_back(e); };
+    }
+
+    std::unique_ptr<AppDelegate> makeDelegate() {
+        LaunchCollaborators c{activation, scheduler, statusItem};
+        c.hotkeySetting = [] { return KeyCombo{38, 2304}; };
+        c.applyAppearance = [this] { journal.push_back("appearance:dark"); };
+        c.showAboutPanel = [this] { journal.push_back("about:show"); };
+        c.terminate = [this] { journal.push_back("terminate"); };
+        c.hasVisibleWindows = [this] { return windowsVisible; };
+        c.warmUp = [this]() -> QCoro::Task<> {
+            journal.push_back("warmUp:start");
+            co_return;
+        };
+        c.panel = &panel;
+        c.hotkey = &hotkey;
+        c.gestures = &gestures;
+        c.preferences = &preferences;
+        return std::make_unique<AppDelegate>(std::move(c));
+    }
+
+    void flushQueued() { QCoreApplication::processEvents(); }
+
+    Journal journal;
+    VirtualScheduler scheduler;
+    FakeActivationPolicy activation;
+    RecordingPanel panel;
+    RecordingHotkey hotkey;
+    RecordingGestures gestures;
+    RecordingPreferences preferences;
+    JournalingStatusItem trayItem;
+    StatusItemController statusItem;
+    bool windowsVisible = false;
+};
+
+TEST_F(LaunchTest, RunsTheLaunchStepsInOrderAndTheWarmUpAfterOneAndAHalfSeconds) {
+    auto delegate = makeDelegate();
+    delegate->applicationDidFinishLaunching();
+    EXPECT_EQ(journal, (Journal{"policy:accessory", "appearance:dark", "panel:ensure",
+                                "statusItem:show", "hotkey:callback", "hotkey:register",
+                                "gesture:callback", "gesture:start"}));
+    EXPECT_EQ(hotkey.registered, (KeyCombo{38, 2304}));
+
+    journal.clear();
+    scheduler.advance(1499ms);
+    EXPECT_TRUE(journal.empty());
+    scheduler.advance(1ms);
+    EXPECT_EQ(journal, (Journal{"warmUp:start"}));
+}
+
+TEST_F(LaunchTest, TheWarmUpStartsEvenWhenThePanelWasSummonedFirst) {
+    auto delegate = makeDelegate();
+    delegate->applicationDidFinishLaunching();
+    hotkey.onPressed();
+    flushQueued();
+    EXPECT_TRUE(panel.visible);
+    scheduler.advance(1500ms);
+    EXPECT_EQ(journal.back(), "warmUp:start");
+}
+
+TEST_F(LaunchTest, SummonTogglesOnTheNextTurnOfTheLoop) {
+    struct Case {
+        bool visible, fadingOut;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {false, false, "panel:show"},
+        {true, false, "panel:hide"},
+        {true, true, "panel:hide"}, // during the fade-out: hide at once, never back
+        {false, true, "panel:hide"},
+    };
+    auto delegate = makeDelegate();
+    delegate->applicationDidFinishLaunching();
+    for (const Case& c : cases) {
+        panel.visible = c.visible;
+        panel.fadingOut = c.fadingOut;
+        journal.clear();
+        gestures.onSummon();
+        EXPECT_TRUE(journal.empty()) << "the toggle must wait for the next turn";
+        flushQueued();
+        EXPECT_EQ(journal, (Journal{"panel:ensure", c.expected}))
+            << "visible " << c.visible << " fading " << c.fadingOut;
+    }
+}
+
+TEST_F(LaunchTest, ReopenOpensTheSettingsOnlyWithoutVisibleWindows) {
+    auto delegate = makeDelegate();
+    EXPECT_FALSE(delegate->applicationShouldHandleReopen(true));
+    EXPECT_TRUE(journal.empty());
+    EXPECT_FALSE(delegate->applicationShouldHandleReopen(false));
+    EXPECT_EQ(journal, (Journal{"preferences:show"}));
+
+    journal.clear();
+    windowsVisible = true;
+    delegate->handleReopenRequest();
+    EXPECT_TRUE(journal.empty());
+}
+
+TEST_F(LaunchTest, MenuActionsActivateFirst) {
+    auto delegate = makeDelegate();
+    delegate->performMenuAction(MenuAction::showAbout);
+    delegate->performMenuAction(MenuAction::showPreferences);
+    delegate->performMenuAction(MenuAction::terminate);
+    EXPECT_EQ(journal, (Journal{"activate", "about:show", "activate", "preferences:show",
+                                "terminate"}));
+}
+
+TEST_F(LaunchTest, ApplicationShortcutsReachTheMenuActions) {
+    auto delegate = makeDelegate();
+    delegate->applicationDidFinishLaunching();
+    journal.clear();
+    QWindow window;
+    QKeyEvent settings(QEvent::KeyPress, Qt::Key_Comma, Qt::ControlModifier, QStringLiteral(","));
+    QCoreApplication::sendEvent(&window, &settings);
+    QKeyEvent quit(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier, QStringLiteral("q"));
+    QCoreApplication::sendEvent(&window, &quit);
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("c"));
+    QCoreApplication::sendEvent(&window, &copy);
+    EXPECT_EQ(journal, (Journal{"activate", "preferences:show", "terminate"}));
+}
+
+} // namespace
