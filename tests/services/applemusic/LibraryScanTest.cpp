@@ -194,3 +194,30 @@ TEST_F(LibraryScanTest, ClearCachesStartsANewScanAndRemovesTheTrackFile) {
 }
 
 } // namespace
+
+namespace {
+
+// A batch read before clearCaches belongs to the forgotten scan and must not mark the new one
+// complete.
+TEST_F(LibraryScanTest, ABatchReadAcrossAResetIsDropped) {
+    music.setLibrary(library(250));
+    music.setHolding(true);
+    TaskProbe<AlbumPage> page(
+        service->loadAlbums(ShowOnOpenSource::recentlyPlayed, std::nullopt, 0, 40));
+    ASSERT_EQ(music.heldCount(), 1); // the count
+    music.release();
+    QDeadlineTimer deadline(std::chrono::seconds(10));
+    while (music.heldCount() == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(music.batchRanges(), (Ranges{{1, 250}}));
+
+    service->clearCaches();
+    music.setLibrary(library(100));
+    music.setHolding(false);
+    music.release();
+    ASSERT_TRUE(waitUntilDone(page));
+
+    EXPECT_EQ(libraryPage(0, 1000).albums.size(), 100);
+}
+
+} // namespace
