@@ -217,6 +217,9 @@ TEST_F(LibraryScanTest, ABatchReadAcrossAResetIsDropped) {
     music.release();
     ASSERT_TRUE(waitUntilDone(page));
 
+    // The new scan counted the library itself, so it can tell later whether it changed.
+    EXPECT_EQ(music.countScripts(), 2);
+    EXPECT_TRUE(runTask(service->checkLibraryUnchanged()));
     EXPECT_EQ(libraryPage(0, 1000).albums.size(), 100);
 }
 
