@@ -4,9 +4,12 @@
 #include "platform/AppPaths.h"
 #include "platform/DesktopActivationPolicy.h"
 #include "platform/JsonFileDefaultsStore.h"
+#include "platform/LinuxRunningApps.h"
+#include "platform/LinuxScriptHost.h"
 #include "platform/SingleInstanceGuard.h"
 #include "platform/TerminationSignals.h"
 #include "platform/TrayStatusItem.h"
+#include "services/applemusic/AppleMusicService.h"
 #include "shell/AppDelegate.h"
 #include "shell/DarkAppearance.h"
 #include "shell/StatusItemController.h"
@@ -54,7 +57,12 @@ int main(int argc, char** argv) {
     JsonFileDefaultsStore defaults(paths.defaultsFile());
     SettingsStore settings(defaults);
     QtScheduler scheduler;
+    LinuxScriptHost scriptHost;
+    LinuxRunningApps runningApps;
     MusicServiceRegistry services([&settings] { return settings.musicServiceKind(); });
+    services.registerFactory(MusicServiceKind::appleMusic, [&] {
+        return std::make_unique<AppleMusicService>(scriptHost, runningApps, scheduler, paths);
+    });
 
     DesktopActivationPolicy activation;
     TrayStatusItem trayItem;
