@@ -96,4 +96,3 @@ BENCHMARK_CAPTURE(loadSnapshot, spotify, MusicServiceKind::spotify)->Unit(benchm
 BENCHMARK_CAPTURE(loadSnapshot, appleMusic, MusicServiceKind::appleMusic)
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();

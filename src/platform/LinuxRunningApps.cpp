@@ -1,0 +1,5 @@
+#include "platform/LinuxRunningApps.h"
+
+bool LinuxRunningApps::isRunning(const QString&) const {
+    return false;
+}

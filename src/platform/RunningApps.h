@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The list of running applications.
+class RunningApps {
+public:
+    virtual ~RunningApps() = default;
+
+    // True when an application with this bundle identifier runs and has not terminated.
+    virtual bool isRunning(const QString& bundleIdentifier) const = 0;
+};

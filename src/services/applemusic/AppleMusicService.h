@@ -1,0 +1,87 @@
+#pragma once
+
+#include "base/Scheduler.h"
+#include "base/SerialQueue.h"
+#include "model/AlbumTrack.h"
+#include "model/MusicService.h"
+#include "platform/AppPaths.h"
+#include "platform/RunningApps.h"
+#include "platform/ScriptHost.h"
+#include "services/applemusic/AsyncMutex.h"
+#include "services/applemusic/LibraryBatch.h"
+#include "services/applemusic/LibraryScanState.h"
+
+#include <QHash>
+#include <optional>
+
+// The music service over the Music app, driven by AppleScript. Its caches live behind one serial
+// queue and are touched only in short blocks on it; scripts run on the script host's threads
+// while the calling task waits, never on the main thread.
+class AppleMusicService final : public MusicService {
+public:
+    static inline const QString musicBundleIdentifier = QStringLiteral("com.apple.Music");
+
+    AppleMusicService(ScriptHost& scripts, RunningApps& runningApps, Scheduler& scheduler,
+                      AppPaths paths);
+    ~AppleMusicService() override;
+
+    QCoro::Task<> ensureAuthorized() override;
+    QCoro::Task<AlbumPage> loadAlbums(ShowOnOpenSource source, std::optional<QString> playlistID,
+                                      qint64 offset, qint64 limit) override;
+    QCoro::Task<QList<UserPlaylist>> loadPlaylists() override;
+    QCoro::Task<std::optional<QString>> fetchNowPlayingAlbumID() override;
+    QCoro::Task<std::optional<QString>> fetchCurrentTrackID() override;
+    QCoro::Task<QList<AlbumTrack>> loadTracks(Album album) override;
+    QCoro::Task<QList<AlbumTrack>> forceLoadTracks(Album album, bool force) override;
+    QCoro::Task<> playAlbum(Album album) override;
+    QCoro::Task<> playTrack(Album album, AlbumTrack track) override;
+    QCoro::Task<bool> checkAlbumPlaying(Album album) override;
+    QCoro::Task<> prewarm() override;
+    QCoro::Task<std::optional<QImage>> loadArtwork(Album album, int size) override;
+    QCoro::Task<QHash<QString, QUrl>> loadCanvasURLs(Album album, QStringList trackIDs) override;
+    void clearCaches() override;
+    QCoro::Task<bool> checkLibraryUnchanged() override;
+    void pruneTrackCache(QSet<QString> keeping) override;
+
+    // The bridge to the Music app.
+    bool isMusicRunning() const;
+    // The script's text, or none. With force off and the Music app closed nothing runs; with
+    // force on the Music app is started when needed. A failure is logged.
+    QCoro::Task<std::optional<QString>> runAppleScript(QString source, bool force);
+    // The library's track count, or none.
+    QCoro::Task<std::optional<qint64>> countLibraryTracks(bool force);
+
+    // The location of the track-list cache file; empty without an application folder.
+    QString trackCacheFile() const;
+
+private:
+    // What a scan step achieved: a batch was merged (or there was nothing left to read), or the
+    // Music app could not answer and nothing changed.
+    enum class ScanStep { advanced, appUnavailable };
+
+    QCoro::Task<ScriptOutcome<QString>> runGatedScript(QString source, bool force);
+    QCoro::Task<AlbumPage> loadLibraryPage(qint64 offset, qint64 limit);
+    // Reads the next batch unless the scan is complete or holds `wanted` albums by then.
+    QCoro::Task<ScanStep> scanNextBatch(bool force, qint64 wanted);
+    QCoro::Task<std::optional<QList<TrackRow>>> scanRange(qint64 first, qint64 last, bool force);
+    QCoro::Task<AlbumPage> loadTrackSourcePage(QString script, QString failureMessage,
+                                               qint64 offset, qint64 limit);
+    void saveTrackDiskCache();
+
+    ScriptHost& m_scripts;
+    RunningApps& m_runningApps;
+    Scheduler& m_scheduler;
+    const AppPaths m_paths;
+
+    // Reached only inside blocks on m_cacheQueue.
+    struct Caches {
+        LibraryScanState scan;
+        QHash<QString, QList<AlbumTrack>> tracksByAlbum;
+        bool tracksDiskCacheLoaded = false;
+    };
+    Caches m_caches;
+    // Declared after the caches so that it stops (running what is queued) before they go.
+    SerialQueue m_cacheQueue{QStringLiteral("Pendrel.AppleMusicService")};
+    // One library batch at a time, so that overlapping page requests never read a range twice.
+    AsyncMutex m_batchMutex;
+};
