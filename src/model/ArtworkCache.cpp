@@ -72,12 +72,28 @@ quint64 ArtworkCache::generation() const {
 }
 
 void ArtworkCache::store(const QImage& image, const QString& key, qint64 cost, quint64 generation) {
-    {
-        std::lock_guard lock(m_clearMutex);
-        if (generation != m_generation)
-            return;
-        m_memory.insert(key, image, cost);
-    }
+    if (keepInMemory(image, key, cost, generation))
+        writeFile(image, key, generation);
+}
+
+void ArtworkCache::storeInBackground(QImage image, QString key, qint64 cost, quint64 generation) {
+    if (!keepInMemory(image, key, cost, generation))
+        return;
+    m_storePool.start([this, image = std::move(image), key = std::move(key), generation] {
+        writeFile(image, key, generation);
+    });
+}
+
+bool ArtworkCache::keepInMemory(const QImage& image, const QString& key, qint64 cost,
+                                quint64 generation) {
+    std::lock_guard lock(m_clearMutex);
+    if (generation != m_generation)
+        return false;
+    m_memory.insert(key, image, cost);
+    return true;
+}
+
+void ArtworkCache::writeFile(const QImage& image, const QString& key, quint64 generation) {
     const auto path = filePath(key);
     if (!path || image.isNull())
         return;
@@ -92,12 +108,6 @@ void ArtworkCache::store(const QImage& image, const QString& key, qint64 cost, q
     std::lock_guard lock(m_clearMutex);
     if (generation == m_generation)
         file.commit();
-}
-
-void ArtworkCache::storeInBackground(QImage image, QString key, qint64 cost, quint64 generation) {
-    m_storePool.start([this, image = std::move(image), key = std::move(key), cost, generation] {
-        store(image, key, cost, generation);
-    });
 }
 
 void ArtworkCache::waitForBackgroundStores() {

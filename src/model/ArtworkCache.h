@@ -44,7 +44,7 @@ public:
     quint64 generation() const;
     // Keeps the image in memory and writes it as JPEG, atomically, on the calling thread.
     void store(const QImage& image, const QString& key, qint64 cost, quint64 generation);
-    // The same on a worker thread of the cache.
+    // Keeps the image in memory at once and writes its file on a worker thread of the cache.
     void storeInBackground(QImage image, QString key, qint64 cost, quint64 generation);
     void waitForBackgroundStores();
 
@@ -65,6 +65,9 @@ public:
     static std::optional<QImage> downscale(const QImage& image, double maxDimension);
 
 private:
+    bool keepInMemory(const QImage& image, const QString& key, qint64 cost, quint64 generation);
+    void writeFile(const QImage& image, const QString& key, quint64 generation);
+
     QString m_folder; // empty: no folder
     ArtworkMemoryCache m_memory;
 
