@@ -130,11 +130,6 @@ void ArtworkCache::endFetch(const QString& key, const std::shared_ptr<ArtworkFet
         m_inflight.erase(found);
 }
 
-bool ArtworkCache::isFetching(const QString& key) const {
-    std::lock_guard lock(m_inflightMutex);
-    return m_inflight.contains(key);
-}
-
 void ArtworkCache::clearAll() {
     {
         std::lock_guard lock(m_clearMutex);

@@ -52,7 +52,6 @@ public:
     std::shared_ptr<ArtworkFetch> beginFetch(const QString& key);
     // Removes the key's entry if it is still this fetch's own.
     void endFetch(const QString& key, const std::shared_ptr<ArtworkFetch>& fetch);
-    bool isFetching(const QString& key) const;
 
     // Empties memory, cancels the fetches in flight and deletes every file of the folder.
     void clearAll();

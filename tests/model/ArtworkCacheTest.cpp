@@ -206,7 +206,7 @@ TEST_F(ArtworkCacheFixture, ClearAllEmptiesEverythingButKeepsTheFolder) {
 
     cache.clearAll();
     EXPECT_TRUE(fetch->isCancelled());
-    EXPECT_FALSE(cache.isFetching("inflight"));
+    EXPECT_TRUE(cache.beginFetch("inflight")); // the table is empty
     EXPECT_FALSE(cache.memoryImage("k"));
     EXPECT_TRUE(QDir(artworkFolder()).exists());
     EXPECT_TRUE(QDir(artworkFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
@@ -229,10 +229,9 @@ TEST_F(ArtworkCacheFixture, AFetchOnlyEndsItsOwnInflightEntry) {
     ASSERT_TRUE(second);
 
     cache.endFetch("k", first); // the cancelled fetch finishing late
-    EXPECT_TRUE(cache.isFetching("k"));
     EXPECT_FALSE(cache.beginFetch("k"));
     cache.endFetch("k", second);
-    EXPECT_FALSE(cache.isFetching("k"));
+    EXPECT_TRUE(cache.beginFetch("k"));
 }
 
 TEST_F(ArtworkCacheFixture, StoresInTheBackground) {
