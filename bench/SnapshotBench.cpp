@@ -92,7 +92,9 @@ void loadSnapshot(benchmark::State& state, MusicServiceKind kind) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(loadSnapshot, spotify, MusicServiceKind::spotify)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loadSnapshot, spotify, MusicServiceKind::spotify)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(loadSnapshot, appleMusic, MusicServiceKind::appleMusic)
-    ->Unit(benchmark::kMillisecond);
-
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
