@@ -1,0 +1,127 @@
+#pragma once
+
+#include "model/Enumerations.h"
+#include "model/KeyCombo.h"
+#include "model/SummonGesture.h"
+
+#include <QObject>
+#include <QString>
+
+class DefaultsStore;
+
+// Every user setting, published and backed by the user defaults. Reads every key once when
+// created; each assignment writes its key(s) at once, even when the value is unchanged, and the
+// changed signal follows only a real change. Main thread only: a worker that needs a setting gets
+// a copy taken on the main thread.
+class SettingsStore final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(
+        QString showOnOpen READ showOnOpenName WRITE setShowOnOpenName NOTIFY showOnOpenChanged)
+    Q_PROPERTY(QString dedicatedPlaylistID READ dedicatedPlaylistID WRITE setDedicatedPlaylistID
+                   NOTIFY dedicatedPlaylistIDChanged)
+    Q_PROPERTY(QString playbackOrder READ playbackOrderName WRITE setPlaybackOrderName NOTIFY
+                   playbackOrderChanged)
+    Q_PROPERTY(
+        bool showAlbumText READ showAlbumText WRITE setShowAlbumText NOTIFY showAlbumTextChanged)
+    Q_PROPERTY(bool inspectorEnabled READ inspectorEnabled WRITE setInspectorEnabled NOTIFY
+                   inspectorEnabledChanged)
+    Q_PROPERTY(
+        QString windowMode READ windowModeName WRITE setWindowModeName NOTIFY windowModeChanged)
+    Q_PROPERTY(QString viewSize READ viewSizeName WRITE setViewSizeName NOTIFY viewSizeChanged)
+    Q_PROPERTY(QString summonGesture READ summonGestureName WRITE setSummonGestureName NOTIFY
+                   summonGestureChanged)
+    Q_PROPERTY(QString musicServiceKind READ musicServiceKindName WRITE setMusicServiceKindName
+                   NOTIFY musicServiceKindChanged)
+    Q_PROPERTY(bool menuBarIconDynamic READ menuBarIconDynamic WRITE setMenuBarIconDynamic NOTIFY
+                   menuBarIconDynamicChanged)
+    Q_PROPERTY(QString spotifyUsername READ spotifyUsername WRITE setSpotifyUsername NOTIFY
+                   spotifyUsernameChanged)
+
+public:
+    static constexpr KeyCombo defaultHotkey{38, KeyCombo::command | KeyCombo::option}; // ⌥⌘J
+    static constexpr KeyCombo defaultTracklistKey{56, KeyCombo::shift};                // Shift
+    static constexpr KeyCombo defaultConfirmKey{36, 0};                                // Return
+
+    explicit SettingsStore(DefaultsStore& defaults, QObject* parent = nullptr);
+
+    ShowOnOpenSource showOnOpen() const { return showOnOpen_; }
+    QString dedicatedPlaylistID() const { return dedicatedPlaylistID_; }
+    KeyCombo hotkey() const { return hotkey_; }
+    PlaybackOrder playbackOrder() const { return playbackOrder_; }
+    bool showAlbumText() const { return showAlbumText_; }
+    bool inspectorEnabled() const { return inspectorEnabled_; }
+    WindowMode windowMode() const { return windowMode_; }
+    ViewSize viewSize() const { return viewSize_; }
+    SummonGesture summonGesture() const { return summonGesture_; }
+    KeyCombo tracklistKey() const { return tracklistKey_; }
+    KeyCombo confirmKey() const { return confirmKey_; }
+    MusicServiceKind musicServiceKind() const { return musicServiceKind_; }
+    bool menuBarIconDynamic() const { return menuBarIconDynamic_; }
+    QString spotifyUsername() const { return spotifyUsername_; }
+
+    void setShowOnOpen(ShowOnOpenSource value);
+    void setDedicatedPlaylistID(const QString& value);
+    void setHotkey(KeyCombo value);
+    void setPlaybackOrder(PlaybackOrder value);
+    void setShowAlbumText(bool value);
+    void setInspectorEnabled(bool value);
+    void setWindowMode(WindowMode value);
+    void setViewSize(ViewSize value);
+    void setSummonGesture(SummonGesture value);
+    void setTracklistKey(KeyCombo value);
+    void setConfirmKey(KeyCombo value);
+    void setMusicServiceKind(MusicServiceKind value);
+    void setMenuBarIconDynamic(bool value);
+    void setSpotifyUsername(const QString& value);
+
+    // The enumerations by case name, for QML. A name that is no case is ignored.
+    QString showOnOpenName() const { return rawValue(showOnOpen_); }
+    QString playbackOrderName() const { return rawValue(playbackOrder_); }
+    QString windowModeName() const { return rawValue(windowMode_); }
+    QString viewSizeName() const { return rawValue(viewSize_); }
+    QString summonGestureName() const { return rawValue(summonGesture_); }
+    QString musicServiceKindName() const { return rawValue(musicServiceKind_); }
+    void setShowOnOpenName(const QString& name);
+    void setPlaybackOrderName(const QString& name);
+    void setWindowModeName(const QString& name);
+    void setViewSizeName(const QString& name);
+    void setSummonGestureName(const QString& name);
+    void setMusicServiceKindName(const QString& name);
+
+signals:
+    void showOnOpenChanged();
+    void dedicatedPlaylistIDChanged();
+    void hotkeyChanged();
+    void playbackOrderChanged();
+    void showAlbumTextChanged();
+    void inspectorEnabledChanged();
+    void windowModeChanged();
+    void viewSizeChanged();
+    void summonGestureChanged();
+    void tracklistKeyChanged();
+    void confirmKeyChanged();
+    void musicServiceKindChanged();
+    void menuBarIconDynamicChanged();
+    void spotifyUsernameChanged();
+
+private:
+    template <typename T, typename Write>
+    void assign(T& field, const T& value, void (SettingsStore::*changed)(), Write write);
+    void writeCombo(const QString& codeKey, const QString& modifiersKey, KeyCombo value);
+
+    DefaultsStore& defaults_;
+    ShowOnOpenSource showOnOpen_;
+    QString dedicatedPlaylistID_;
+    KeyCombo hotkey_;
+    PlaybackOrder playbackOrder_;
+    bool showAlbumText_;
+    bool inspectorEnabled_;
+    WindowMode windowMode_;
+    ViewSize viewSize_;
+    SummonGesture summonGesture_;
+    KeyCombo tracklistKey_;
+    KeyCombo confirmKey_;
+    MusicServiceKind musicServiceKind_;
+    bool menuBarIconDynamic_;
+    QString spotifyUsername_;
+};

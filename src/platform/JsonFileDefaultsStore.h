@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/DefaultsStore.h"
+
+#include <QHash>
+#include <mutex>
+
+// The user defaults on Linux: one JSON object in a file, each value tagged with its type
+// ({"hotkeyKeyCode": {"int": 38}}) so that types survive a reload. The file is read once here
+// and rewritten whole, atomically, on every change. A missing or unreadable file reads as empty.
+// Safe to use from several threads.
+class JsonFileDefaultsStore final : public DefaultsStore {
+public:
+    explicit JsonFileDefaultsStore(QString filePath);
+
+    std::optional<DefaultsValue> value(const QString& key) const override;
+    void setValue(const QString& key, const DefaultsValue& value) override;
+    void removeValue(const QString& key) override;
+
+private:
+    void load();
+    void save() const; // with mutex_ held
+
+    const QString filePath_;
+    mutable std::mutex mutex_;
+    QHash<QString, DefaultsValue> values_;
+};
