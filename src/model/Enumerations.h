@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QString>
 #include <QStringView>
 #include <array>
 #include <optional>
+#include <utility>
 
 // The settings' small enumerations. Each is stored by its case name; the case lists are in the
 // order of the settings' choices. fromRawValue is exact and case-sensitive.
@@ -53,8 +55,12 @@ template <typename E> std::optional<E> fromRawValue(QStringView text) {
     return std::nullopt;
 }
 
-template <typename E> size_t qHash(E value, size_t seed = 0)
-    requires requires { EnumCases<E>::all; }
-{
-    return qHash(rawValue(value), seed);
+// Only the one-argument form: Qt derives qHash(value, seed) from it, and a seeded overload of our
+// own would make every seeded call (QHash, QSet) ambiguous with Qt's.
+template <typename E>
+requires requires {
+    EnumCases<E>::all;
+}
+size_t qHash(E value) {
+    return qHash(rawValue(value));
 }

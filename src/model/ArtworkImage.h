@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QHashFunctions>
+#include <QUrl>
+#include <QtGlobal>
+
+// One artwork size a service offers for an album.
+struct ArtworkImage {
+    qint64 width = 0;
+    QUrl url;
+
+    friend bool operator==(const ArtworkImage&, const ArtworkImage&) = default;
+};
+
+inline size_t qHash(const ArtworkImage& image, size_t seed = 0) {
+    return qHashMulti(seed, image.width, image.url);
+}

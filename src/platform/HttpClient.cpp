@@ -1,0 +1,11 @@
+#include "platform/HttpClient.h"
+
+HttpClient::~HttpClient() = default;
+
+QByteArray HttpResponse::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
