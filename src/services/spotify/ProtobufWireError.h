@@ -1,0 +1,19 @@
+#pragma once
+
+#include "base/Error.h"
+
+// Why bytes could not be read as a protocol-buffer message.
+class ProtobufWireError : public Error {
+public:
+    enum class Kind {
+        truncated, // the data ended inside a varint or inside a field's payload
+        malformed, // an over-long varint, field number 0 or a wire type that is not accepted
+    };
+
+    explicit ProtobufWireError(Kind kind);
+
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
