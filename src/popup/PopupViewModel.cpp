@@ -343,12 +343,11 @@ QCoro::Task<> PopupViewModel::reload(MusicService* service, ShowOnOpenSource sou
     if (!self)
         co_return;
 
-    if (source == ShowOnOpenSource::recentlyPlayed &&
-        (!failure || m_refreshGeneration == refresh->generation)) {
+    if (source == ShowOnOpenSource::recentlyPlayed && m_refreshGeneration == refresh->generation) {
         co_await completeLibraryReload(refresh);
         co_return;
     }
-    finishRefresh(*refresh, !failure && refresh->pagingFinished);
+    finishRefresh(*refresh, refresh->pagingFinished);
 }
 
 QCoro::Task<> PopupViewModel::completeLibraryReload(std::shared_ptr<Refresh> refresh) {
