@@ -48,8 +48,8 @@ PopupViewModel::PopupViewModel(SettingsStore& settings, MusicServiceRegistry& se
                                Scheduler& scheduler, QObject* parent)
     : QObject(parent), m_settings(settings), m_services(services), m_snapshots(snapshots),
       m_scheduler(scheduler),
-      m_artworkStore(new ArtworkStore(settings, artworkCache, scheduler, this)) {
-    connect(m_artworkStore, &ArtworkStore::artworkChanged, this, &PopupViewModel::changed);
+      m_artworkStore(new ArtworkStore(artworkCache, services, scheduler, this)) {
+    connect(m_artworkStore, &ArtworkStore::changed, this, &PopupViewModel::changed);
     fillFromSnapshot();
 }
 
