@@ -45,9 +45,10 @@ struct PopupViewModel::Refresh {
 
 PopupViewModel::PopupViewModel(SettingsStore& settings, MusicServiceRegistry& services,
                                AlbumMetadataCache& snapshots, ArtworkCache& artworkCache,
-                               Scheduler& scheduler, QObject* parent)
+                               PanelControl& panel, InterfaceSounds& sounds, Scheduler& scheduler,
+                               QObject* parent)
     : QObject(parent), m_settings(settings), m_services(services), m_snapshots(snapshots),
-      m_scheduler(scheduler),
+      m_panel(panel), m_sounds(sounds), m_scheduler(scheduler),
       m_artworkStore(new ArtworkStore(artworkCache, services, scheduler, this)) {
     connect(m_artworkStore, &ArtworkStore::changed, this, &PopupViewModel::changed);
     fillFromSnapshot();
@@ -70,19 +71,12 @@ MusicService& PopupViewModel::currentService() const {
 
 // ---- Published state
 
-template <typename T>
-void PopupViewModel::publish(T& field, T value, void (PopupViewModel::*signal)()) {
-    if (field == value)
-        return;
-    field = std::move(value);
-    emit(this->*signal)();
-    emit changed();
-}
-
 void PopupViewModel::setList(AlbumListState list) {
     const bool albumsChanged = m_list.albums != list.albums;
     const bool positionChanged = m_list.position != list.position;
     m_list = std::move(list);
+    if (positionChanged) // list changes move the position without animation
+        m_positionAnimation = AnimationSpec::none();
     if (albumsChanged)
         emit this->albumsChanged();
     if (positionChanged)
@@ -150,10 +144,7 @@ void PopupViewModel::resetForReload() {
     setList({});
     m_hasMore = false;
     m_isPaging = false;
-    publish(m_scrollSpeed, 0.0, &PopupViewModel::scrollSpeedChanged);
-    m_scrollVelocity = 0;
-    m_peakScrollVelocity = 0;
-    m_scrollSpeedDecayWork.cancel();
+    m_motion.resetSpeed();
     clearTrackList();
     m_artworkStore->clear();
 }
@@ -165,7 +156,7 @@ void PopupViewModel::prepareForShow() {
     setLoadError(std::nullopt);
     setTrackList(std::nullopt);
     publish(m_trackListAnimating, false, &PopupViewModel::trackListAnimatingChanged);
-    m_lastWheelSectionTime.reset();
+    m_motion.forgetWheelStep();
     m_artworkStore->clearFailedArtworkKeys();
 
     purgeOtherServiceAlbums();
@@ -176,7 +167,7 @@ void PopupViewModel::prepareForShow() {
 
     if (m_list.albums.isEmpty())
         fillFromSnapshot();
-    m_lastClickIndex = currentIndex();
+    m_motion.noteCentre(currentIndex());
 
     startDetached(this, [service]() -> QCoro::Task<> { co_await service->prewarm(); });
     if (source == ShowOnOpenSource::likedSongs)
@@ -408,7 +399,7 @@ void PopupViewModel::applyLoadedAlbums(const LoadedAlbums& loaded,
     setList(std::move(list));
     if (placement == CentrePlacement::unchanged)
         return;
-    m_lastClickIndex = currentIndex();
+    m_motion.noteCentre(currentIndex());
     if (placement == CentrePlacement::firstFill)
         setIsLoading(false);
     prefetchArtwork();

@@ -6,23 +6,32 @@
 #include "model/Enumerations.h"
 #include "model/TrackListState.h"
 #include "popup/AlbumList.h"
+#include "popup/AnimationSpec.h"
+#include "popup/CoverFlowMotion.h"
+#include "popup/ScrollInput.h"
+#include "popup/TrackHoverGate.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QVariant>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 class ArtworkCache;
 class ArtworkStore;
+class InterfaceSounds;
 class MusicService;
 class MusicServiceRegistry;
+class PanelControl;
 class Scheduler;
 class SettingsStore;
 
@@ -34,6 +43,8 @@ class PopupViewModel final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<Album> albums READ albums NOTIFY albumsChanged)
     Q_PROPERTY(double position READ position NOTIFY positionChanged)
+    // The curve of the last change of position, and likewise for scrollSpeed and arrowDropplet.
+    Q_PROPERTY(AnimationSpec positionAnimation READ positionAnimation NOTIFY positionChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     // A null string while there is no error.
     Q_PROPERTY(QString loadError READ loadErrorText NOTIFY loadErrorChanged)
@@ -43,6 +54,10 @@ class PopupViewModel final : public QObject {
     Q_PROPERTY(double arrowDropplet READ arrowDropplet NOTIFY arrowDroppletChanged)
     Q_PROPERTY(double scrollDirection READ scrollDirection NOTIFY scrollDirectionChanged)
     Q_PROPERTY(double scrollSpeed READ scrollSpeed NOTIFY scrollSpeedChanged)
+    Q_PROPERTY(
+        AnimationSpec scrollSpeedAnimation READ scrollSpeedAnimation NOTIFY scrollSpeedChanged)
+    Q_PROPERTY(AnimationSpec arrowDroppletAnimation READ arrowDroppletAnimation NOTIFY
+                   arrowDroppletChanged)
     // A TrackListState, or invalid while the tracklist is closed.
     Q_PROPERTY(QVariant trackList READ trackListValue NOTIFY trackListChanged)
     Q_PROPERTY(bool trackListAnimating READ trackListAnimating NOTIFY trackListAnimatingChanged)
@@ -61,8 +76,8 @@ public:
     static constexpr std::chrono::milliseconds trackPrefetchDelay{350};
 
     PopupViewModel(SettingsStore& settings, MusicServiceRegistry& services,
-                   AlbumMetadataCache& snapshots, ArtworkCache& artworkCache, Scheduler& scheduler,
-                   QObject* parent = nullptr);
+                   AlbumMetadataCache& snapshots, ArtworkCache& artworkCache, PanelControl& panel,
+                   InterfaceSounds& sounds, Scheduler& scheduler, QObject* parent = nullptr);
     ~PopupViewModel() override;
 
     const QList<Album>& albums() const { return m_list.albums; }
@@ -70,11 +85,16 @@ public:
     bool isLoading() const { return m_isLoading; }
     const std::optional<QString>& loadError() const { return m_loadError; }
     bool confirming() const { return m_confirming; }
-    bool isScrolling() const { return m_isScrolling; }
-    bool isArrowMove() const { return m_isArrowMove; }
-    double arrowDropplet() const { return m_arrowDropplet; }
-    double scrollDirection() const { return m_scrollDirection; }
-    double scrollSpeed() const { return m_scrollSpeed; }
+    bool isScrolling() const { return m_motion.isScrolling(); }
+    bool isArrowMove() const { return m_motion.isArrowMove(); }
+    double arrowDropplet() const { return m_motion.arrowDropplet(); }
+    double scrollDirection() const { return m_motion.scrollDirection(); }
+    double scrollSpeed() const { return m_motion.scrollSpeed(); }
+    const AnimationSpec& positionAnimation() const { return m_positionAnimation; }
+    const AnimationSpec& scrollSpeedAnimation() const { return m_motion.scrollSpeedAnimation(); }
+    const AnimationSpec& arrowDroppletAnimation() const {
+        return m_motion.arrowDroppletAnimation();
+    }
     const std::optional<TrackListState>& trackList() const { return m_trackList; }
     bool trackListAnimating() const { return m_trackListAnimating; }
     bool trackListIsSingleTrack() const { return m_trackListIsSingleTrack; }
@@ -86,7 +106,7 @@ public:
     bool isPaging() const { return m_isPaging; }
     quint64 refreshGeneration() const { return m_refreshGeneration; }
     bool isRefreshing() const { return m_refreshingGeneration.has_value(); }
-    qsizetype lastClickIndex() const { return m_lastClickIndex; }
+    qsizetype lastClickIndex() const { return m_motion.lastClickIndex(); }
     const QHash<QString, QHash<QString, QUrl>>& prefetchedCanvasURLs() const {
         return m_prefetchedCanvasURLs;
     }
@@ -112,6 +132,36 @@ public:
     void scheduleTrackPrefetch();
     // Looks up the Canvas videos of a Spotify album's tracks ahead of its tracklist.
     void prefetchCanvas(const Album& album);
+
+    // ---- Scrolling, snapping and selection (PopupViewModelScroll.cpp)
+
+    // A scroll-wheel or touchpad event while no tracklist is open.
+    void scroll(const ScrollInput& input);
+    // A click on a side card.
+    Q_INVOKABLE void select(qsizetype index);
+    // An arrow key: one card left (-1) or right (+1).
+    void step(int by);
+    const CoverFlowMotion& motion() const { return m_motion; }
+
+    // ---- Confirm and play (PopupViewModelConfirm.cpp)
+
+    // Plays the centre album: press effect, sound, the panel fades, then the service plays it.
+    Q_INVOKABLE void confirm();
+    // A play request (album or track) runs; no other starts meanwhile.
+    bool playInFlight() const { return m_playInFlight; }
+
+    // ---- Tracklist (PopupViewModelTrackList.cpp)
+
+    Q_INVOKABLE void openTrackList();
+    Q_INVOKABLE void closeTrackList();
+    // An arrow key while the tracklist is open: the selection wraps round and ticks.
+    void moveTrackSelection(int by);
+    // The mouse rests over a row; true when that selected it.
+    Q_INVOKABLE bool hoverTrack(qint64 index);
+    void playSelectedTrack();
+    Q_INVOKABLE void playTrack(qint64 index);
+    // Where the mouse is, in screen coordinates; the cursor's position unless a test says.
+    void setMouseLocator(std::function<QPointF()> locator) { m_mouseLocation = std::move(locator); }
 
 signals:
     void changed();
@@ -148,6 +198,35 @@ private:
     void fillFromSnapshot();
     void clearTrackList();
 
+    // ---- Scrolling, confirm and tracklist
+    class MotionHost final : public CoverFlowMotion::Host {
+    public:
+        explicit MotionHost(PopupViewModel& model) : m_model(model) {}
+        qsizetype albumCount() const override;
+        double position() const override;
+        qsizetype currentIndex() const override;
+        void setPosition(double position, const AnimationSpec& curve) override;
+        void motionValueChanged(CoverFlowMotion::Value value) override;
+        void playTickSound() override;
+        void playSettleSound() override;
+        void prefetchArtwork() override;
+        void scheduleTrackPrefetch() override;
+        void loadMoreIfNeeded() override;
+        void motionSettled() override;
+
+    private:
+        PopupViewModel& m_model;
+    };
+
+    QCoro::Task<> runAlbumPlay(Album album);
+    QCoro::Task<> runTrackPlay(Album album, AlbumTrack track);
+    QCoro::Task<> loadTrackList(Album album, std::chrono::milliseconds openedAt);
+    QCoro::Task<> loadTrackListVideo(Album album, QStringList trackIDs);
+    void updateTrackListVideo();
+    void setTrackListAnimating(bool animating);
+    void setTrackListVideoURL(std::optional<QUrl> url);
+    static QPointF cursorLocation();
+
     MusicServiceKind serviceKind() const;
     MusicService& currentService() const;
 
@@ -165,18 +244,16 @@ private:
     SettingsStore& m_settings;
     MusicServiceRegistry& m_services;
     AlbumMetadataCache& m_snapshots;
+    PanelControl& m_panel;
+    InterfaceSounds& m_sounds;
     Scheduler& m_scheduler;
 
     // Published.
     AlbumListState m_list;
     bool m_isLoading = false;
     std::optional<QString> m_loadError;
+    AnimationSpec m_positionAnimation;
     bool m_confirming = false;
-    bool m_isScrolling = false;
-    bool m_isArrowMove = false;
-    double m_arrowDropplet = 0;
-    double m_scrollDirection = 1.0;
-    double m_scrollSpeed = 0;
     std::optional<TrackListState> m_trackList;
     bool m_trackListAnimating = false;
     bool m_trackListIsSingleTrack = false;
@@ -189,12 +266,23 @@ private:
     ArtworkStore* m_artworkStore;
     bool m_hasMore = false;
     bool m_isPaging = false;
-    qsizetype m_lastClickIndex = 0;
-    double m_scrollVelocity = 0;
-    double m_peakScrollVelocity = 0;
-    WorkItemSlot m_scrollSpeedDecayWork;
-    std::optional<std::chrono::milliseconds> m_lastWheelSectionTime;
     WorkItemSlot m_trackPrefetchWork;
     std::optional<quint64> m_refreshingGeneration;
     quint64 m_refreshGeneration = 0;
+
+    // Scrolling, confirm and tracklist.
+    MotionHost m_motionHost{*this};
+    CoverFlowMotion m_motion{m_motionHost, m_scheduler};
+    bool m_playInFlight = false;
+    TrackHoverGate m_hoverGate;
+    std::function<QPointF()> m_mouseLocation = cursorLocation;
 };
+
+template <typename T>
+void PopupViewModel::publish(T& field, T value, void (PopupViewModel::*signal)()) {
+    if (field == value)
+        return;
+    field = std::move(value);
+    emit(this->*signal)();
+    emit changed();
+}

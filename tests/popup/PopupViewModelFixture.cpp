@@ -21,8 +21,8 @@ PopupViewModelFixture::~PopupViewModelFixture() {
 }
 
 PopupViewModel& PopupViewModelFixture::create() {
-    model =
-        std::make_unique<PopupViewModel>(settings, services, snapshots, artworkCache, scheduler);
+    model = std::make_unique<PopupViewModel>(settings, services, snapshots, artworkCache, panel,
+                                             sounds, scheduler);
     return *model;
 }
 

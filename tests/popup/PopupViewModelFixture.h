@@ -2,12 +2,16 @@
 
 #include "base/VirtualScheduler.h"
 #include "fakes/FakeMusicService.h"
+#include "fakes/FakePanelControl.h"
 #include "fakes/InMemoryDefaultsStore.h"
+#include "fakes/RecordingSoundPlayer.h"
 #include "model/AlbumMetadataCache.h"
 #include "model/ArtworkCache.h"
 #include "model/MusicServiceRegistry.h"
 #include "model/SettingsStore.h"
 #include "platform/AppPaths.h"
+#include "popup/FeatureRegistry.h"
+#include "popup/InterfaceSounds.h"
 #include "popup/PopupViewModel.h"
 
 #include <QTemporaryDir>
@@ -15,8 +19,8 @@
 #include <memory>
 
 // A view model over fake services (one per kind), real snapshot and artwork caches in a
-// temporary folder, and virtual time. Create the view model with create() once the settings and
-// the stored snapshot are as the test wants them.
+// temporary folder, a recording panel and sound player, and virtual time. Create the view model
+// with create() once the settings and the stored snapshot are as the test wants them.
 class PopupViewModelFixture : public ::testing::Test {
 protected:
     using K = MusicServiceKind;
@@ -53,6 +57,10 @@ protected:
     MusicServiceRegistry services{[this] { return settings.musicServiceKind(); }};
     AlbumMetadataCache snapshots{paths};
     ArtworkCache artworkCache{paths};
+    FakePanelControl panel;
+    FeatureRegistry features;
+    RecordingSoundPlayer soundPlayer;
+    InterfaceSounds sounds{features, soundPlayer};
     VirtualScheduler scheduler;
     std::unique_ptr<PopupViewModel> model;
 };
