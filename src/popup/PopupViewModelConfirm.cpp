@@ -39,10 +39,12 @@ QCoro::Task<> PopupViewModel::runAlbumPlay(Album album) {
     // The service is looked up at each call: the registry outlives this task, the view model
     // need not.
     MusicServiceRegistry& services = m_services;
+    // Built outside the co_await: g++ 12 may destroy temporaries of a co_await expression twice.
+    QCoro::Task<> play = playWithRetry(
+        m_scheduler, [&services, album] { return services.current().playAlbum(album); },
+        [&services, album] { return services.current().checkAlbumPlaying(album); });
     try {
-        co_await playWithRetry(
-            m_scheduler, [&services, album] { return services.current().playAlbum(album); },
-            [&services, album] { return services.current().checkAlbumPlaying(album); });
+        co_await std::move(play);
     } catch (...) {
         // Nothing to tell: the panel is gone. The guard below must still be released.
     }

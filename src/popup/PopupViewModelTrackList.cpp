@@ -181,11 +181,13 @@ void PopupViewModel::playTrack(qint64 index) {
 QCoro::Task<> PopupViewModel::runTrackPlay(Album album, AlbumTrack track) {
     QPointer<PopupViewModel> self(this);
     MusicServiceRegistry& services = m_services;
+    // Built outside the co_await: g++ 12 may destroy temporaries of a co_await expression twice.
+    QCoro::Task<> play = playWithRetry(
+        m_scheduler,
+        [&services, album, track] { return services.current().playTrack(album, track); },
+        [&services, album] { return services.current().checkAlbumPlaying(album); });
     try {
-        co_await playWithRetry(
-            m_scheduler,
-            [&services, album, track] { return services.current().playTrack(album, track); },
-            [&services, album] { return services.current().checkAlbumPlaying(album); });
+        co_await std::move(play);
     } catch (...) {
         // Nothing to tell: the panel is gone. The guard below must still be released.
     }

@@ -1,0 +1,134 @@
+#include "PopupViewModelFixture.h"
+#include "model/MusicServiceError.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class PopupViewModelConfirmTest : public PopupViewModelFixture {
+protected:
+    void SetUp() override {
+        storeSnapshot(Source::recentlyPlayed, albums("a", 0, 5));
+        create();
+    }
+    FakeOperation<void, Album>& plays(K kind = K::appleMusic) {
+        return service(kind).ops.playAlbum;
+    }
+};
+
+TEST_F(PopupViewModelConfirmTest, ADoublePressStartsOneRequestWithOneSound) {
+    model->step(2);
+    soundPlayer.played.clear();
+    model->confirm();
+    model->confirm();
+    EXPECT_TRUE(model->confirming());
+    EXPECT_TRUE(model->playInFlight());
+    EXPECT_EQ(soundPlayer.kinds(), QList<SoundKind>{SoundKind::confirm});
+
+    scheduler.advance(160ms);
+    scheduler.advance(1s);
+    ASSERT_EQ(plays().callCount(), 1);
+    EXPECT_EQ(std::get<0>(plays().lastCall()).id, "a2");
+    EXPECT_FALSE(model->playInFlight());
+    EXPECT_EQ(soundPlayer.kinds(), QList<SoundKind>{SoundKind::confirm});
+}
+
+TEST_F(PopupViewModelConfirmTest, ThePanelFadesBeforeTheServiceIsAsked) {
+    plays().hold();
+    model->confirm();
+    scheduler.advance(159ms);
+    EXPECT_TRUE(panel.calls.isEmpty());
+    EXPECT_EQ(plays().callCount(), 0);
+    EXPECT_TRUE(model->confirming());
+
+    scheduler.advance(1ms);
+    EXPECT_EQ(panel.calls, QStringList{"fadeOut"});
+    EXPECT_FALSE(model->confirming());
+    EXPECT_EQ(plays().waitingCount(), 1) << "a slow service does not keep the panel up";
+    EXPECT_TRUE(model->playInFlight());
+    plays().resolve();
+    EXPECT_FALSE(model->playInFlight());
+}
+
+TEST_F(PopupViewModelConfirmTest, AFailedPlayIsCheckedAndRetriedOnceAndAlwaysReleased) {
+    struct Row {
+        const char* name;
+        QList<bool> attemptsFail;
+        bool playingAnyway;
+        int attempts;
+        int checks;
+    };
+    const Row rows[] = {
+        {"plays", {false}, false, 1, 0},
+        {"fails but plays anyway", {true}, true, 1, 1},
+        {"fails, then plays", {true, false}, false, 2, 1},
+        {"fails twice", {true, true}, false, 2, 1},
+    };
+    for (const Row& row : rows) {
+        SetUp();
+        plays().clearCalls();
+        service(K::appleMusic).ops.checkAlbumPlaying.clearCalls();
+        for (bool fails : row.attemptsFail) {
+            if (fails)
+                plays().queueFailure(MusicServiceError::playbackFailed("nope"));
+            else
+                plays().queueResult();
+        }
+        service(K::appleMusic).ops.checkAlbumPlaying.setResult(row.playingAnyway);
+
+        model->confirm();
+        scheduler.advance(160ms + 300ms + 500ms - 1ms);
+        if (row.attempts == 2) {
+            EXPECT_TRUE(model->playInFlight()) << row.name;
+            soundPlayer.played.clear();
+            model->confirm(); // during the pauses: nothing, not even a sound
+            EXPECT_TRUE(soundPlayer.played.isEmpty()) << row.name;
+        }
+        scheduler.advance(1ms);
+        EXPECT_EQ(plays().callCount(), row.attempts) << row.name;
+        EXPECT_EQ(service(K::appleMusic).ops.checkAlbumPlaying.callCount(), row.checks) << row.name;
+        EXPECT_FALSE(model->playInFlight()) << row.name;
+        EXPECT_FALSE(model->loadError()) << row.name << ": never shown";
+
+        model->confirm(); // the next confirm works
+        EXPECT_TRUE(model->playInFlight()) << row.name;
+        scheduler.advance(1s);
+        EXPECT_FALSE(model->playInFlight()) << row.name;
+    }
+}
+
+TEST_F(PopupViewModelConfirmTest, APlayHeldOpenHoldsTheGuardUntilItTimesOut) {
+    plays().hold();
+    model->confirm();
+    scheduler.advance(1min);
+    EXPECT_TRUE(model->playInFlight());
+    // The service's own time limit ends the call with an error.
+    plays().fail(MusicServiceError::playbackFailed("timed out"));
+    scheduler.advance(800ms);
+    ASSERT_EQ(plays().waitingCount(), 1);
+    plays().fail(MusicServiceError::playbackFailed("timed out"));
+    EXPECT_FALSE(model->playInFlight());
+}
+
+TEST_F(PopupViewModelConfirmTest, EachCallGoesToTheServiceInUseThen) {
+    plays().queueFailure(MusicServiceError::playbackFailed("nope"));
+    model->confirm();
+    scheduler.advance(160ms);
+    settings.setMusicServiceKind(K::spotify);
+    scheduler.advance(800ms);
+    EXPECT_EQ(plays(K::appleMusic).callCount(), 1);
+    EXPECT_EQ(spotify().ops.checkAlbumPlaying.callCount(), 1);
+    EXPECT_EQ(plays(K::spotify).callCount(), 1);
+}
+
+TEST_F(PopupViewModelConfirmTest, NothingToConfirmWithoutAlbums) {
+    model->resetForReload();
+    model->confirm();
+    scheduler.advance(1s);
+    EXPECT_FALSE(model->playInFlight());
+    EXPECT_TRUE(soundPlayer.played.isEmpty());
+    EXPECT_TRUE(panel.calls.isEmpty());
+    EXPECT_EQ(plays().callCount(), 0);
+}
+
+} // namespace
