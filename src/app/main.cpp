@@ -3,6 +3,7 @@
 #include "model/SettingsStore.h"
 #include "platform/AppPaths.h"
 #include "platform/DesktopActivationPolicy.h"
+#include "platform/DesktopWorkspace.h"
 #include "platform/JsonFileDefaultsStore.h"
 #include "platform/LinuxRunningApps.h"
 #include "platform/LinuxScriptHost.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QRandomGenerator>
 #include <QWindow>
 
 namespace {
@@ -59,9 +61,12 @@ int main(int argc, char** argv) {
     QtScheduler scheduler;
     LinuxScriptHost scriptHost;
     LinuxRunningApps runningApps;
+    DesktopWorkspace workspace;
     MusicServiceRegistry services([&settings] { return settings.musicServiceKind(); });
     services.registerFactory(MusicServiceKind::appleMusic, [&] {
-        return std::make_unique<AppleMusicService>(scriptHost, runningApps, scheduler, paths);
+        return std::make_unique<AppleMusicService>(
+            scriptHost, runningApps, scheduler, paths, workspace,
+            [&settings] { return settings.playbackOrder(); }, *QRandomGenerator::global());
     });
 
     DesktopActivationPolicy activation;
