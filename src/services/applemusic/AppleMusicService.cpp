@@ -341,7 +341,8 @@ QCoro::Task<QList<AlbumTrack>> AppleMusicService::loadTracks(Album album) {
 QCoro::Task<QList<AlbumTrack>> AppleMusicService::forceLoadTracks(Album album, bool force) {
     if (album.trackID)
         co_return co_await loadSingleTrack(*album.trackID, force);
-    if (std::optional<QList<AlbumTrack>> cached = co_await cachedTracks(album.id)) {
+    const std::optional<QList<AlbumTrack>> cached = co_await cachedTracks(album.id);
+    if (cached) {
         refreshTracksInBackground(album);
         co_return *cached;
     }
@@ -366,13 +367,15 @@ QCoro::Task<QList<AlbumTrack>> AppleMusicService::loadSingleTrack(QString persis
 }
 
 QCoro::Task<std::optional<QList<AlbumTrack>>> AppleMusicService::cachedTracks(QString albumID) {
-    // Awaited, not waited for: the first call of a run reads the file.
-    co_return co_await m_cacheQueue.run([this, albumID] {
+    // Awaited, not waited for: the first call of a run reads the file. The block is named
+    // because g++ 12 destroys a lambda temporary of a co_await expression twice.
+    QFuture<std::optional<QList<AlbumTrack>>> entry = m_cacheQueue.run([this, albumID] {
         loadTrackDiskCache();
-        const auto entry = m_caches.tracksByAlbum.constFind(albumID);
-        return entry == m_caches.tracksByAlbum.cend() ? std::optional<QList<AlbumTrack>>()
-                                                      : std::optional(*entry);
+        const auto found = m_caches.tracksByAlbum.constFind(albumID);
+        return found == m_caches.tracksByAlbum.cend() ? std::optional<QList<AlbumTrack>>()
+                                                      : std::optional(*found);
     });
+    co_return co_await entry;
 }
 
 QCoro::Task<QList<AlbumTrack>> AppleMusicService::fetchAlbumTracks(QString title, QString artist,
@@ -575,8 +578,10 @@ QCoro::Task<std::optional<QString>> AppleMusicService::fetchCurrentTrackID() {
 QCoro::Task<bool> AppleMusicService::checkAlbumPlaying(Album album) {
     if (!isMusicRunning())
         co_return false;
-    if (album.trackID)
-        co_return co_await fetchCurrentTrackID() == album.trackID;
+    if (album.trackID) {
+        const std::optional<QString> current = co_await fetchCurrentTrackID();
+        co_return current == album.trackID;
+    }
     const QStringList known = knownTrackIDs(album.id);
     const std::optional<QString> reply =
         co_await runAppleScript(MusicAppScripts::playingState(), false);
@@ -625,7 +630,8 @@ QCoro::Task<std::optional<QImage>> AppleMusicService::artworkOfTracks(QStringLis
         const QString script = databaseID != databaseIDs.cend()
                                    ? MusicAppScripts::artworkByDatabaseID(*databaseID)
                                    : MusicAppScripts::artworkByPersistentID(id);
-        if (std::optional<QImage> image = co_await decodeArtwork(script, maxPixelSize))
+        std::optional<QImage> image = co_await decodeArtwork(script, maxPixelSize);
+        if (image)
             co_return image;
     }
     co_return std::nullopt;
@@ -638,5 +644,7 @@ QCoro::Task<std::optional<QImage>> AppleMusicService::decodeArtwork(QString scri
         co_await m_scripts.runData(std::move(script), AppLaunch::never);
     if (!data.ok() || data.value().isEmpty())
         co_return std::nullopt;
-    co_return co_await QtConcurrent::run(artworkThumbnail, data.value(), maxPixelSize);
+    QFuture<std::optional<QImage>> thumbnail =
+        QtConcurrent::run(artworkThumbnail, data.value(), maxPixelSize);
+    co_return co_await thumbnail;
 }
