@@ -86,10 +86,13 @@ TEST_F(NowPlayingTest, AnAlbumIsPlayingByItsTracksOrItsNameAndASingleTrackByItsI
     };
     const Album renamed = libraryAlbum("ALBUM 1|ARTIST", "ALBUM 1", "ARTIST");
     const std::vector<Case> cases{
-        {"P1", first, true},   {"P4", first, true}, // not among the known IDs, but the name and
-                                                    // artist match
-        {"P4", renamed, true},                      // ignoring case
-        {"P6", first, false},  {"P6", single("P6"), true}, {"P6", single("P5"), false},
+        {"P1", first, true},
+        {"P4", first, true},   // not among the known IDs, but the name and
+                               // artist match
+        {"P4", renamed, true}, // ignoring case
+        {"P6", first, false},
+        {"P6", single("P6"), true},
+        {"P6", single("P5"), false},
     };
     for (const Case& c : cases) {
         music.setPlayer(FakeMusicApp::PlayerState::playing, c.playing);
