@@ -1,4 +1,5 @@
 #include "base/QtScheduler.h"
+#include "model/AlbumMetadataCache.h"
 #include "model/MusicServiceRegistry.h"
 #include "model/SettingsStore.h"
 #include "platform/AppPaths.h"
@@ -17,6 +18,7 @@
 #include "services/spotify/SpotifyInternalService.h"
 #include "shell/AppDelegate.h"
 #include "shell/DarkAppearance.h"
+#include "shell/LaunchWarmUp.h"
 #include "shell/StatusItemController.h"
 
 #include <QApplication>
@@ -91,6 +93,9 @@ int main(int argc, char** argv) {
             sharedSpotifyAuth(), http, SpotifyConfiguration::fromDefaults(defaults));
     });
 
+    AlbumMetadataCache snapshots(paths);
+    LaunchWarmUp warmUp(services, settings, snapshots, scheduler);
+
     DesktopActivationPolicy activation;
     TrayStatusItem trayItem;
     StatusItemController statusItem(trayItem);
@@ -101,6 +106,7 @@ int main(int argc, char** argv) {
     launch.showAboutPanel = showAboutPanel;
     launch.terminate = [] { QCoreApplication::quit(); };
     launch.hasVisibleWindows = hasVisibleWindows;
+    launch.warmUp = [&warmUp] { return warmUp.run(); };
     AppDelegate delegate(std::move(launch));
 
     QObject::connect(&instance, &SingleInstanceGuard::reopenRequested, &delegate,
