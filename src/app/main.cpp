@@ -1,18 +1,24 @@
 #include "base/QtScheduler.h"
+#include "model/AlbumMetadataCache.h"
 #include "model/MusicServiceRegistry.h"
 #include "model/SettingsStore.h"
 #include "platform/AppPaths.h"
 #include "platform/DesktopActivationPolicy.h"
 #include "platform/DesktopWorkspace.h"
 #include "platform/JsonFileDefaultsStore.h"
+#include "platform/KeychainSecretStore.h"
 #include "platform/LinuxRunningApps.h"
 #include "platform/LinuxScriptHost.h"
+#include "platform/NetworkHttpClient.h"
 #include "platform/SingleInstanceGuard.h"
 #include "platform/TerminationSignals.h"
 #include "platform/TrayStatusItem.h"
 #include "services/applemusic/AppleMusicService.h"
+#include "services/spotify/SpotifyInternalAuth.h"
+#include "services/spotify/SpotifyInternalService.h"
 #include "shell/AppDelegate.h"
 #include "shell/DarkAppearance.h"
+#include "shell/LaunchWarmUp.h"
 #include "shell/StatusItemController.h"
 
 #include <QApplication>
@@ -22,6 +28,9 @@
 #include <QWindow>
 
 namespace {
+
+// The application's own identifier; the Spotify tokens are stored under it in the keyring.
+const QString applicationIdentifier = QStringLiteral("app.murrelow.Murrelow");
 
 // Global shortcuts and panel placement need X11: on a Wayland session run through XWayland.
 void preferX11() {
@@ -59,15 +68,36 @@ int main(int argc, char** argv) {
     JsonFileDefaultsStore defaults(paths.defaultsFile());
     SettingsStore settings(defaults);
     QtScheduler scheduler;
+    DesktopWorkspace workspace;
+    NetworkHttpClient http;
+    // The keyring is read when the Spotify login is first needed, not at every start.
+    std::unique_ptr<KeychainSecretStore> secrets;
+    std::unique_ptr<SpotifyInternalAuth> spotifyAuth;
+    auto sharedSpotifyAuth = [&]() -> SpotifyInternalAuth& {
+        if (!spotifyAuth) {
+            secrets = std::make_unique<KeychainSecretStore>(applicationIdentifier);
+            spotifyAuth = std::make_unique<SpotifyInternalAuth>(
+                http, *secrets, defaults, workspace, scheduler,
+                SpotifyConfiguration::fromDefaults(defaults));
+        }
+        return *spotifyAuth;
+    };
+
     LinuxScriptHost scriptHost;
     LinuxRunningApps runningApps;
-    DesktopWorkspace workspace;
     MusicServiceRegistry services([&settings] { return settings.musicServiceKind(); });
     services.registerFactory(MusicServiceKind::appleMusic, [&] {
         return std::make_unique<AppleMusicService>(
             scriptHost, runningApps, scheduler, paths, workspace,
             [&settings] { return settings.playbackOrder(); }, *QRandomGenerator::global());
     });
+    services.registerFactory(MusicServiceKind::spotify, [&] {
+        return std::make_unique<SpotifyInternalService>(
+            sharedSpotifyAuth(), http, SpotifyConfiguration::fromDefaults(defaults));
+    });
+
+    AlbumMetadataCache snapshots(paths);
+    LaunchWarmUp warmUp(services, settings, snapshots, scheduler);
 
     DesktopActivationPolicy activation;
     TrayStatusItem trayItem;
@@ -79,6 +109,7 @@ int main(int argc, char** argv) {
     launch.showAboutPanel = showAboutPanel;
     launch.terminate = [] { QCoreApplication::quit(); };
     launch.hasVisibleWindows = hasVisibleWindows;
+    launch.warmUp = [&warmUp] { return warmUp.run(); };
     AppDelegate delegate(std::move(launch));
 
     QObject::connect(&instance, &SingleInstanceGuard::reopenRequested, &delegate,

@@ -2,7 +2,7 @@
 
 #include "base/VirtualScheduler.h"
 #include "fakes/FakeMusicApp.h"
-#include "fakes/FakeWorkspace.h"
+#include "fakes/RecordingWorkspace.h"
 #include "model/MusicServiceError.h"
 #include "services/applemusic/AppleMusicService.h"
 #include "support/TaskRunner.h"
@@ -88,7 +88,7 @@ protected:
     AppPaths paths;
     VirtualScheduler scheduler;
     FakeMusicApp music{scheduler};
-    FakeWorkspace workspace;
+    RecordingWorkspace workspace;
     PlaybackOrder playbackOrder = PlaybackOrder::inOrder;
     QRandomGenerator random{20240613};
     std::unique_ptr<AppleMusicService> service;

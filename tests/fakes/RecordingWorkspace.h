@@ -4,8 +4,9 @@
 
 #include <QList>
 
-// A workspace whose frontmost application the test sets; records what it is asked to do.
-class FakeWorkspace final : public Workspace {
+// A workspace that records the URLs it was asked to open and the applications it was asked to
+// activate instead of doing it; the test sets the frontmost application.
+class RecordingWorkspace final : public Workspace {
 public:
     bool openUrl(const QUrl& url) override {
         openedUrls.append(url);
@@ -17,7 +18,7 @@ public:
         frontmost = application;
     }
 
-    std::optional<ApplicationHandle> frontmost;
     QList<QUrl> openedUrls;
+    std::optional<ApplicationHandle> frontmost;
     QList<ApplicationHandle> activations;
 };

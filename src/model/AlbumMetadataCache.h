@@ -1,0 +1,58 @@
+#pragma once
+
+#include "base/SerialQueue.h"
+#include "model/Album.h"
+#include "model/Enumerations.h"
+#include "platform/AppPaths.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class SettingsStore;
+
+// The album lists saved per music service, so that the cover flow can show albums the moment the
+// panel opens. Every file operation runs on the cache's own serial queue, in the order asked.
+class AlbumMetadataCache {
+public:
+    struct Snapshot {
+        ShowOnOpenSource source = ShowOnOpenSource::recentlyPlayed;
+        std::optional<QString> playlistID;
+        QList<Album> albums;
+        QDateTime savedAt;
+        std::optional<MusicServiceKind> service;
+        qint64 version = 1;
+
+        // Same source, same service (absent counts as appleMusic) and, for the dedicated
+        // playlist, the same playlist.
+        bool matchesSettings(const SettingsStore& settings) const;
+        bool matches(ShowOnOpenSource showOnOpen, MusicServiceKind serviceKind,
+                     const QString& dedicatedPlaylistID) const;
+
+        friend bool operator==(const Snapshot&, const Snapshot&) = default;
+    };
+
+    explicit AlbumMetadataCache(const AppPaths& paths);
+
+    // Writes the snapshot (version 1) atomically to its service's file, later, on the queue.
+    void save(Snapshot snapshot);
+    // Waits for the queue: the service's file, else the legacy file when it holds that service.
+    std::optional<Snapshot> load(MusicServiceKind service);
+    // Deletes the snapshot files, later, on the queue.
+    void clear();
+
+    QString fileURL(MusicServiceKind service) const;
+    QString legacyFileURL() const;
+
+private:
+    std::optional<Snapshot> readSnapshot(const QString& path) const;
+
+    QString m_root;
+    SerialQueue m_queue;
+};
+
+// Whether an album belongs to a service: by its own service, else by the shape of its id
+// (Music app ids hold "|", Spotify ids are 22 characters).
+bool isFromService(const Album& album, MusicServiceKind kind);

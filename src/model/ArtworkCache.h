@@ -1,0 +1,81 @@
+#pragma once
+
+#include "model/ArtworkFetch.h"
+#include "model/ArtworkMemoryCache.h"
+#include "platform/AppPaths.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QThreadPool>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+// The process-wide store of album covers by artwork key: decoded images in memory, JPEG files in
+// the folder "artwork" of the application folder, and the fetches in flight so that no cover is
+// fetched twice at once.
+class ArtworkCache {
+public:
+    static constexpr qsizetype memoryCountLimit = 80;
+    static constexpr qint64 memoryCostLimit = 48 * 1024 * 1024;
+    static constexpr int jpegQuality = 85;
+    static constexpr double diskThumbnailSize = 600;
+
+    explicit ArtworkCache(const AppPaths& paths);
+    ~ArtworkCache(); // waits for the background stores
+    ArtworkCache(const ArtworkCache&) = delete;
+    ArtworkCache& operator=(const ArtworkCache&) = delete;
+
+    // The file name of a key: its 64-bit FNV-1a hash (non-standard start value) in hex + ".jpg".
+    static quint64 keyHash(const QString& key);
+    static QString fileName(const QString& key);
+    // Absent when there is no artwork folder.
+    std::optional<QString> filePath(const QString& key) const;
+
+    std::optional<QImage> memoryImage(const QString& key);
+    // Reads the key's file (on the calling thread) and keeps a hit in memory, costed by file size.
+    std::optional<QImage> diskImage(const QString& key);
+
+    // Counts the calls of clearAll(); a store begun under an older generation writes nothing.
+    quint64 generation() const;
+    // Keeps the image in memory and writes it as JPEG, atomically, on the calling thread.
+    void store(const QImage& image, const QString& key, qint64 cost, quint64 generation);
+    // Keeps the image in memory at once and writes its file on a worker thread of the cache.
+    void storeInBackground(QImage image, QString key, qint64 cost, quint64 generation);
+    void waitForBackgroundStores();
+
+    // Registers a fetch of the key; nothing when one is in flight already.
+    std::shared_ptr<ArtworkFetch> beginFetch(const QString& key);
+    // Removes the key's entry if it is still this fetch's own.
+    void endFetch(const QString& key, const std::shared_ptr<ArtworkFetch>& fetch);
+
+    // Empties memory, cancels the fetches in flight and deletes every file of the folder.
+    void clearAll();
+
+    // Decodes image data, orientation applied, its longer side at most maxPixelSize (never
+    // enlarged).
+    static std::optional<QImage> thumbnail(const QByteArray& data, double maxPixelSize);
+    // The size an image is scaled down to: the longer side at most maxDimension, truncated.
+    static std::optional<QSize> downscaledSize(QSize size, double maxDimension);
+    static std::optional<QImage> downscale(const QImage& image, double maxDimension);
+
+private:
+    bool keepInMemory(const QImage& image, const QString& key, qint64 cost, quint64 generation);
+    void writeFile(const QImage& image, const QString& key, quint64 generation);
+
+    QString m_folder; // empty: no folder
+    ArtworkMemoryCache m_memory;
+
+    mutable std::mutex m_inflightMutex;
+    QHash<QString, std::shared_ptr<ArtworkFetch>> m_inflight;
+
+    // Orders stores against clearAll(): a write commits only under the generation it began in.
+    mutable std::mutex m_clearMutex;
+    quint64 m_generation = 0;
+
+    QThreadPool m_storePool;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QString>
+
+#include <list>
+#include <mutex>
+#include <optional>
+
+// Decoded covers in memory, usable from any thread. Bounded both by the number of entries and by
+// their total cost (a byte count the caller gives); the least recently used entries go first.
+class ArtworkMemoryCache {
+public:
+    ArtworkMemoryCache(qsizetype countLimit, qint64 costLimit);
+
+    std::optional<QImage> image(const QString& key);
+    void insert(const QString& key, const QImage& image, qint64 cost);
+    void clear();
+
+    qsizetype count() const;
+    qint64 totalCost() const;
+
+private:
+    struct Entry {
+        QString key;
+        QImage image;
+        qint64 cost;
+    };
+    void removeLocked(std::list<Entry>::iterator entry);
+
+    const qsizetype m_countLimit;
+    const qint64 m_costLimit;
+    mutable std::mutex m_mutex;
+    std::list<Entry> m_entries; // most recently used first
+    QHash<QString, std::list<Entry>::iterator> m_index;
+    qint64 m_totalCost = 0;
+};

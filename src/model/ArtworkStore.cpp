@@ -1,0 +1,158 @@
+#include "model/ArtworkStore.h"
+
+#include "base/Detached.h"
+#include "base/Scheduler.h"
+#include "model/ArtworkCache.h"
+#include "model/MusicService.h"
+#include "model/MusicServiceRegistry.h"
+
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+#include <chrono>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto publicationDelay = 50ms;
+
+// Asks the service for the cover and scales it down to the cover size. Never throws.
+QCoro::Task<std::optional<QImage>> fetchCover(MusicService* service, Album album) {
+    std::optional<QImage> image;
+    try {
+        image = co_await service->loadArtwork(album, ArtworkStore::coverSize);
+    } catch (...) {
+        co_return std::nullopt; // a cover that cannot be had is a missing cover
+    }
+    if (!image || image->isNull())
+        co_return std::nullopt;
+    if (std::max(image->width(), image->height()) <= ArtworkStore::coverSize)
+        co_return image;
+    co_return co_await QtConcurrent::run([original = *image] {
+        return ArtworkCache::downscale(original, ArtworkStore::coverSize).value_or(original);
+    });
+}
+
+} // namespace
+
+ArtworkStore::ArtworkStore(ArtworkCache& cache, MusicServiceRegistry& services,
+                           Scheduler& scheduler, QObject* parent)
+    : QObject(parent), m_cache(cache), m_services(services), m_scheduler(scheduler) {}
+
+ArtworkStore::~ArtworkStore() {
+    if (m_warmUp)
+        m_warmUp->store(true);
+}
+
+QString ArtworkStore::artworkKey(const Album& album) const {
+    return rawValue(m_services.currentKind()) + QLatin1Char(':') + album.id;
+}
+
+void ArtworkStore::clear() {
+    ++m_generation;
+    m_artwork.clear();
+    m_failedArtworkKeys.clear();
+    if (m_warmUp)
+        m_warmUp->store(true);
+    m_warmUp.reset();
+    emit changed();
+}
+
+std::array<qsizetype, 9> ArtworkStore::prefetchWindow(qsizetype count, qsizetype centre) {
+    std::array<qsizetype, 9> window{};
+    for (qsizetype offset = -4; offset <= 4; ++offset)
+        window[size_t(offset + 4)] = ((centre + offset) % count + count) % count;
+    return window;
+}
+
+void ArtworkStore::prefetch(const QList<Album>& albums, qsizetype centre, MusicService& service) {
+    if (albums.isEmpty())
+        return;
+    m_failedArtworkKeys.clear();
+    const auto window = prefetchWindow(albums.size(), centre);
+    if (!m_suspendPublishing) {
+        for (const qsizetype index : window) {
+            const Album& album = albums[index];
+            if (m_artwork.contains(album.id))
+                continue;
+            if (const auto image = m_cache.memoryImage(artworkKey(album)))
+                publish(*image, album.id);
+        }
+    }
+    for (const qsizetype index : window)
+        load(albums[index], service);
+}
+
+void ArtworkStore::load(const Album& album, MusicService& service) {
+    startDetached(this, [this, album, service = &service]() -> QCoro::Task<> {
+        return loadCover(album, service, nullptr);
+    });
+}
+
+void ArtworkStore::publish(const QImage& image, const QString& albumID) {
+    m_scheduler.after(publicationDelay, this, [this, image, albumID, generation = m_generation] {
+        if (m_suspendPublishing || generation != m_generation)
+            return;
+        m_artwork.insert(albumID, image);
+        emit changed();
+    });
+}
+
+QCoro::Task<> ArtworkStore::loadCover(Album album, MusicService* service, CancelFlag warmUp) {
+    const QString key = artworkKey(album);
+    if (m_artwork.contains(album.id))
+        co_return;
+    if (auto image = m_cache.memoryImage(key)) {
+        publish(*image, album.id);
+        co_return;
+    }
+    if (auto image = m_cache.diskImage(key)) {
+        publish(*image, album.id);
+        co_return;
+    }
+    if (m_failedArtworkKeys.contains(key))
+        co_return;
+    const auto fetch = m_cache.beginFetch(key);
+    if (!fetch)
+        co_return; // in flight already; not waited for
+    const quint64 cacheGeneration = m_cache.generation();
+    QPointer<ArtworkStore> self(this);
+    ArtworkCache* cache = &m_cache; // outlives the store
+    const std::optional<QImage> image = co_await fetchCover(service, album);
+    cache->endFetch(key, fetch);
+    if (!self || fetch->isCancelled() || (warmUp && warmUp->load()))
+        co_return; // the caches were cleared or the warm-up ended meanwhile: no trace
+    if (!image) {
+        m_failedArtworkKeys.insert(key);
+        co_return;
+    }
+    publish(*image, album.id);
+    m_cache.storeInBackground(*image, key, image->sizeInBytes(), cacheGeneration);
+}
+
+void ArtworkStore::warmUp(QList<Album> albums, MusicService& service) {
+    if (m_warmUp)
+        m_warmUp->store(true);
+    m_warmUp = std::make_shared<std::atomic<bool>>(false);
+    startDetached(this,
+                  [this, albums = std::move(albums), service = &service, cancelled = m_warmUp]()
+                      -> QCoro::Task<> { return runWarmUp(albums, service, cancelled); });
+}
+
+QCoro::Task<> ArtworkStore::runWarmUp(QList<Album> albums, MusicService* service,
+                                      CancelFlag cancelled) {
+    const MusicServiceKind kind = m_services.currentKind();
+    QPointer<ArtworkStore> self(this);
+    for (qsizetype start = 0; start < albums.size(); start += warmUpSliceSize) {
+        if (!self || cancelled->load() || m_services.currentKind() != kind)
+            co_return;
+        std::vector<QCoro::Task<>> slice;
+        for (qsizetype i = start; i < std::min(start + warmUpSliceSize, albums.size()); ++i)
+            slice.push_back(loadCover(albums[i], service, cancelled));
+        for (auto& load : slice) // the loads run at once; this waits for all of them
+            co_await std::move(load);
+    }
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "model/Album.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+class ArtworkCache;
+class MusicService;
+class MusicServiceRegistry;
+class Scheduler;
+
+// The covers of the albums on show, published by album id for the views. Fills itself from the
+// artwork caches and, for covers not cached yet, from the music service, publishing each cover a
+// moment after it is found. Main thread only; fetching, scaling and JPEG writing happen elsewhere.
+class ArtworkStore final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int coverSize = 600;
+    static constexpr qsizetype warmUpSliceSize = 4;
+
+    ArtworkStore(ArtworkCache& cache, MusicServiceRegistry& services, Scheduler& scheduler,
+                 QObject* parent = nullptr);
+    ~ArtworkStore() override;
+
+    const QHash<QString, QImage>& artwork() const { return m_artwork; }
+
+    bool suspendPublishing() const { return m_suspendPublishing; }
+    void setSuspendPublishing(bool suspend) { m_suspendPublishing = suspend; }
+
+    const QSet<QString>& failedArtworkKeys() const { return m_failedArtworkKeys; }
+    void clearFailedArtworkKeys() { m_failedArtworkKeys.clear(); }
+
+    // The raw value of the service chosen now, ":" and the album's id.
+    QString artworkKey(const Album& album) const;
+
+    // Forgets every cover and failed key and ends the warm-up.
+    void clear();
+    // The covers of the nine albums around `centre`, the list wrapping around its ends.
+    void prefetch(const QList<Album>& albums, qsizetype centre, MusicService& service);
+    // Loads the covers of the whole list in the background, a few at a time.
+    void warmUp(QList<Album> albums, MusicService& service);
+    void load(const Album& album, MusicService& service);
+    // Shows the cover under the album id after a short delay, unless publishing is suspended
+    // then or the store has been cleared since.
+    void publish(const QImage& image, const QString& albumID);
+
+    static std::array<qsizetype, 9> prefetchWindow(qsizetype count, qsizetype centre);
+
+signals:
+    void changed();
+
+private:
+    using CancelFlag = std::shared_ptr<std::atomic<bool>>;
+
+    // Publishes a cached cover, else starts a fetch that the returned task completes.
+    QCoro::Task<> loadCover(Album album, MusicService* service, CancelFlag warmUp);
+    QCoro::Task<> runWarmUp(QList<Album> albums, MusicService* service, CancelFlag cancelled);
+
+    ArtworkCache& m_cache;
+    MusicServiceRegistry& m_services;
+    Scheduler& m_scheduler;
+
+    QHash<QString, QImage> m_artwork;
+    bool m_suspendPublishing = false;
+    QSet<QString> m_failedArtworkKeys;
+    CancelFlag m_warmUp;
+    quint64 m_generation = 0; // counts clear()
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QUrl>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+// Parses absolute URLs exactly as QUrl(text, QUrl::StrictMode) does, accepting the same texts
+// (valid, not relative), but several times faster on many URLs of few hosts, such as the cover
+// URLs of a snapshot: the scheme and authority are parsed once per distinct prefix, and a path
+// made only of characters that need neither recoding nor checking is set on a copy of that
+// prefix. Anything else takes the full parse. Not thread-safe: one decoder per thread.
+class UrlDecoder {
+public:
+    std::optional<QUrl> decode(std::string_view utf8);
+
+    static std::optional<QUrl> parse(const QString& text);
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    const QUrl* prefixURL(std::string_view prefix);
+
+    std::unordered_map<std::string, std::optional<QUrl>, Hash, std::equal_to<>> m_prefixes;
+};

@@ -1,0 +1,162 @@
+#include "services/spotify/SpotifyInternalService.h"
+
+#include "model/MusicServiceError.h"
+#include "platform/HttpClient.h"
+#include "services/spotify/SpotifyInternalAuth.h"
+
+#include <QPointer>
+
+namespace {
+
+const QByteArray userAgent = "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 "
+                             "(KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36";
+
+MusicServiceError couldNotReach() {
+    return MusicServiceError::sourceUnavailable(QStringLiteral("Couldn't reach Spotify."));
+}
+
+MusicServiceError notYetAvailable() {
+    return MusicServiceError::sourceUnavailable(
+        QStringLiteral("This version of Murrelow can't do that with Spotify yet."));
+}
+
+// The path's URL on `origin`, or nothing when the path would lead anywhere else.
+std::optional<QUrl> webApiUrl(const QUrl& origin, const QString& path) {
+    if (!path.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    const QUrl url(origin.toString(QUrl::FullyEncoded) + path, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != origin.scheme() || url.host() != origin.host() ||
+        url.port() != origin.port())
+        return std::nullopt;
+    return url;
+}
+
+} // namespace
+
+SpotifyInternalService::SpotifyInternalService(SpotifyInternalAuth& auth, HttpClient& http,
+                                               SpotifyConfiguration configuration, QObject* parent)
+    : QObject(parent), m_auth(auth), m_http(http), m_configuration(std::move(configuration)) {}
+
+QCoro::Task<> SpotifyInternalService::ensureAuthorized() {
+    if (!m_auth.isLoggedIn())
+        throw MusicServiceError::spotifyNotAuthorized();
+    co_return;
+}
+
+QCoro::Task<> SpotifyInternalService::prewarm() {
+    // Both steps run: the client token needs no login.
+    try {
+        co_await m_auth.validAccessToken();
+    } catch (const std::exception&) {
+    }
+    try {
+        co_await m_auth.validClientToken();
+    } catch (const std::exception&) {
+    }
+}
+
+void SpotifyInternalService::clearCaches() {
+    withCaches([](SpotifyServiceCaches& caches) { caches.clear(); });
+}
+
+QCoro::Task<QByteArray>
+SpotifyInternalService::sendWebRequest(QString path, QByteArray method,
+                                       std::optional<QByteArray> body,
+                                       std::optional<QByteArray> contentType, QByteArray accept) {
+    QPointer<SpotifyInternalService> self(this);
+    const QString accessToken = co_await m_auth.validAccessToken();
+    const QString clientToken = co_await m_auth.validClientToken();
+    if (!self)
+        throw CancelledError();
+    const std::optional<QUrl> url = webApiUrl(m_configuration.webApiOrigin, path);
+    if (!url)
+        throw couldNotReach();
+
+    HttpRequest request;
+    request.method = method;
+    request.url = *url;
+    request.headers = {
+        {"Authorization", "Bearer " + accessToken.toUtf8()},
+        {"client-token", clientToken.toUtf8()},
+        {"User-Agent", userAgent},
+        {"Accept", accept},
+    };
+    if (body) {
+        request.body = *body;
+        request.headers.append({"Content-Type", contentType.value_or("application/x-protobuf")});
+    }
+
+    HttpResponse response = co_await m_http.send(request);
+    if (response.status == 401) {
+        if (!self)
+            throw CancelledError();
+        const QString renewed = co_await m_auth.refreshAccessToken();
+        request.headers[0].second = "Bearer " + renewed.toUtf8();
+        response = co_await m_http.send(request);
+    }
+
+    if (response.status >= 200 && response.status <= 299)
+        co_return response.body;
+    if (response.status == 403)
+        throw MusicServiceError::sourceUnavailable(
+            QStringLiteral("Spotify refused that request (403) at %1. It may be a part of Spotify "
+                           "that needs Premium.")
+                .arg(path));
+    throw MusicServiceError::sourceUnavailable(
+        QStringLiteral("Spotify didn't accept that request (%1) at %2.")
+            .arg(response.status)
+            .arg(path));
+}
+
+// Built with the library, playlist, metadata, playback and artwork requests.
+
+QCoro::Task<AlbumPage> SpotifyInternalService::loadAlbums(ShowOnOpenSource, std::optional<QString>,
+                                                          qint64, qint64) {
+    throw notYetAvailable();
+    co_return {};
+}
+
+QCoro::Task<QList<UserPlaylist>> SpotifyInternalService::loadPlaylists() {
+    throw notYetAvailable();
+    co_return {};
+}
+
+QCoro::Task<std::optional<QString>> SpotifyInternalService::fetchNowPlayingAlbumID() {
+    throw notYetAvailable();
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> SpotifyInternalService::fetchCurrentTrackID() {
+    throw notYetAvailable();
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<AlbumTrack>> SpotifyInternalService::loadTracks(Album) {
+    throw notYetAvailable();
+    co_return {};
+}
+
+QCoro::Task<> SpotifyInternalService::playAlbum(Album) {
+    throw notYetAvailable();
+    co_return;
+}
+
+QCoro::Task<> SpotifyInternalService::playTrack(Album, AlbumTrack) {
+    throw notYetAvailable();
+    co_return;
+}
+
+QCoro::Task<bool> SpotifyInternalService::checkAlbumPlaying(Album) {
+    throw notYetAvailable();
+    co_return false;
+}
+
+QCoro::Task<std::optional<QImage>> SpotifyInternalService::loadArtwork(Album, int) {
+    throw notYetAvailable();
+    co_return std::nullopt;
+}
+
+QCoro::Task<QHash<QString, QUrl>> SpotifyInternalService::loadCanvasURLs(Album, QStringList) {
+    throw notYetAvailable();
+    co_return {};
+}

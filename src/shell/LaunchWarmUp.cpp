@@ -1,0 +1,36 @@
+#include "shell/LaunchWarmUp.h"
+
+#include "base/Scheduler.h"
+#include "model/AlbumMetadataCache.h"
+#include "model/MusicServiceRegistry.h"
+#include "model/SettingsStore.h"
+
+LaunchWarmUp::LaunchWarmUp(MusicServiceRegistry& services, SettingsStore& settings,
+                           AlbumMetadataCache& snapshots, Scheduler& scheduler)
+    : m_services(services), m_settings(settings), m_snapshots(snapshots), m_scheduler(scheduler) {}
+
+QCoro::Task<> LaunchWarmUp::run() {
+    const auto stored = m_snapshots.load(m_settings.musicServiceKind());
+    if (stored && stored->matchesSettings(m_settings) && !stored->albums.isEmpty())
+        co_return;
+    try {
+        co_await m_services.current().ensureAuthorized();
+    } catch (...) {
+        co_return; // no login, no app: the next show loads for itself
+    }
+    const MusicServiceKind kind = m_settings.musicServiceKind();
+    const ShowOnOpenSource source = m_settings.showOnOpen();
+    const QString playlistID = m_settings.dedicatedPlaylistID();
+    AlbumPage page;
+    try {
+        page = co_await m_services.current().loadAlbums(source, playlistID, 0, pageSize);
+    } catch (...) {
+        co_return;
+    }
+    // Settings changed while loading: these albums would be filed under the wrong label.
+    if (m_settings.musicServiceKind() != kind || m_settings.showOnOpen() != source ||
+        m_settings.dedicatedPlaylistID() != playlistID)
+        co_return;
+    m_snapshots.save(AlbumMetadataCache::Snapshot{source, playlistID, std::move(page.albums),
+                                                  m_scheduler.currentDateTime(), kind, 1});
+}

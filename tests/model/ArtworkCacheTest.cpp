@@ -1,0 +1,241 @@
+#include "model/ArtworkCache.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage filledImage(int width, int height, QColor colour = Qt::darkCyan) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QByteArray
+jpegData(const QImage& image,
+         QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setTransformation(transformation);
+    writer.write(image);
+    return data;
+}
+
+class ArtworkCacheFixture : public ::testing::Test {
+protected:
+    QTemporaryDir home;
+    AppPaths paths{home.filePath("Pendrel"), home.filePath("config")};
+    ArtworkCache cache{paths};
+
+    QString artworkFolder() const { return QDir(paths.applicationFolder).filePath("artwork"); }
+    QStringList artworkFiles() const {
+        return QDir(artworkFolder()).entryList(QDir::Files | QDir::Hidden);
+    }
+};
+
+} // namespace
+
+TEST(ArtworkCacheNames, HashesKeysWithTheGivenStartValue) {
+    const struct {
+        QString key;
+        QString name;
+    } cases[] = {
+        {"abc", "e16801510db89efd.jpg"},
+        {"", "14650fb0739d0383.jpg"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ArtworkCache::fileName(c.key), c.name) << c.key.toStdString();
+    EXPECT_NE(ArtworkCache::fileName("spotify:ABC"), ArtworkCache::fileName("spotify:abc"));
+    EXPECT_NE(ArtworkCache::fileName("spotify:x"), ArtworkCache::fileName("appleMusic:x"));
+    EXPECT_EQ(ArtworkCache::fileName("spotify:é"), ArtworkCache::fileName("spotify:é"));
+}
+
+TEST(ArtworkCacheDownscale, TruncatesAndNeverEnlarges) {
+    const struct {
+        QSize in;
+        double limit;
+        std::optional<QSize> out;
+    } cases[] = {
+        {{500, 300}, 600, QSize(500, 300)},  {{1200, 900}, 600, QSize(600, 450)},
+        {{900, 1200}, 600, QSize(450, 600)}, {{1000, 333}, 600, QSize(600, 199)},
+        {{3000, 1}, 600, QSize(600, 1)},     {{601, 601}, 600, QSize(600, 600)},
+        {{1000, 1000}, 0.5, QSize(1, 1)},    {{0, 10}, 600, std::nullopt},
+        {{10, -1}, 600, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ArtworkCache::downscaledSize(c.in, c.limit), c.out)
+            << c.in.width() << "x" << c.in.height() << " at " << c.limit;
+
+    const auto scaled = ArtworkCache::downscale(filledImage(1200, 900), 600);
+    ASSERT_TRUE(scaled);
+    EXPECT_EQ(scaled->size(), QSize(600, 450));
+    EXPECT_FALSE(ArtworkCache::downscale(QImage(), 600));
+}
+
+TEST(ArtworkCacheThumbnail, HonoursOrientationAndNeverEnlarges) {
+    const QByteArray rotated =
+        jpegData(filledImage(80, 40), QImageIOHandler::TransformationRotate90);
+    const struct {
+        double limit;
+        QSize size;
+    } cases[] = {{600, {40, 80}}, {20, {10, 20}}, {0, {1, 1}}};
+    for (const auto& c : cases) {
+        const auto image = ArtworkCache::thumbnail(rotated, c.limit);
+        ASSERT_TRUE(image) << c.limit;
+        EXPECT_EQ(image->size(), c.size) << c.limit;
+    }
+    EXPECT_FALSE(ArtworkCache::thumbnail("not an image", 600));
+}
+
+TEST_F(ArtworkCacheFixture, StoresJpegAndFindsItInMemoryThenOnDisk) {
+    cache.store(filledImage(300, 200), "spotify:a", 1000, cache.generation());
+    const auto memory = cache.memoryImage("spotify:a");
+    ASSERT_TRUE(memory);
+    EXPECT_EQ(memory->size(), QSize(300, 200));
+
+    const QString file = *cache.filePath("spotify:a");
+    EXPECT_EQ(file, QDir(artworkFolder()).filePath(ArtworkCache::fileName("spotify:a")));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.read(3).startsWith("\xff\xd8\xff")); // a bare JPEG
+    EXPECT_EQ(artworkFiles(), QStringList{ArtworkCache::fileName("spotify:a")});
+
+    // A fresh process: memory starts empty; a disk hit fills it, so the next lookup needs no file.
+    ArtworkCache restarted(paths);
+    EXPECT_FALSE(restarted.memoryImage("spotify:a"));
+    EXPECT_FALSE(restarted.diskImage("appleMusic:a"));
+    const auto disk = restarted.diskImage("spotify:a");
+    ASSERT_TRUE(disk);
+    EXPECT_EQ(disk->size(), QSize(300, 200));
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_TRUE(restarted.memoryImage("spotify:a"));
+}
+
+TEST_F(ArtworkCacheFixture, DiskHitsAreThumbnailsCostedByFileSize) {
+    const QByteArray data = jpegData(filledImage(1200, 800));
+    QFile file(*cache.filePath("k"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+    file.close();
+    const auto image = cache.diskImage("k");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), QSize(600, 400));
+
+    QFile corrupt(*cache.filePath("corrupt"));
+    ASSERT_TRUE(corrupt.open(QIODevice::WriteOnly));
+    corrupt.write("garbage");
+    corrupt.close();
+    EXPECT_FALSE(cache.diskImage("corrupt"));
+    EXPECT_FALSE(cache.memoryImage("corrupt"));
+}
+
+TEST_F(ArtworkCacheFixture, ReplacesAFileWholeSoReadersNeverSeeHalfAJpeg) {
+    cache.store(filledImage(64, 64, Qt::red), "k", 1, cache.generation());
+    QFile reader(*cache.filePath("k"));
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+
+    cache.store(filledImage(640, 640, Qt::blue), "k", 1, cache.generation());
+    // The open reader still holds the whole old file: the new one was renamed over it, not
+    // rewritten in place.
+    const QImage old = QImage::fromData(reader.readAll());
+    EXPECT_EQ(old.size(), QSize(64, 64));
+    EXPECT_EQ(artworkFiles(), QStringList{ArtworkCache::fileName("k")});
+    ArtworkCache restarted(paths);
+    EXPECT_EQ(restarted.diskImage("k")->size(), QSize(600, 600));
+}
+
+TEST(ArtworkCacheWithoutFolder, OnlyFillsMemory) {
+    ArtworkCache cache(AppPaths{});
+    EXPECT_FALSE(cache.filePath("k"));
+    cache.store(filledImage(10, 10), "k", 1, cache.generation());
+    EXPECT_TRUE(cache.memoryImage("k"));
+    EXPECT_FALSE(cache.diskImage("other"));
+}
+
+TEST(ArtworkCacheMemory, IsBoundedByCountAndCost) {
+    ArtworkCache cache(AppPaths{});
+    const QImage image = filledImage(4, 4);
+    for (int i = 0; i <= ArtworkCache::memoryCountLimit; ++i)
+        cache.store(image, QString("count:%1").arg(i), 1, cache.generation());
+    EXPECT_FALSE(cache.memoryImage("count:0"));
+    EXPECT_TRUE(cache.memoryImage("count:1"));
+    EXPECT_TRUE(cache.memoryImage(QString("count:%1").arg(ArtworkCache::memoryCountLimit)));
+
+    const qint64 third = ArtworkCache::memoryCostLimit / 3;
+    for (int i = 0; i < 4; ++i)
+        cache.store(image, QString("cost:%1").arg(i), third, cache.generation());
+    EXPECT_FALSE(cache.memoryImage("cost:0"));
+    for (int i = 1; i < 4; ++i)
+        EXPECT_TRUE(cache.memoryImage(QString("cost:%1").arg(i))) << i;
+}
+
+TEST(ArtworkMemoryCache, EvictsLeastRecentlyUsedFirst) {
+    ArtworkMemoryCache memory(3, 100);
+    const QImage image(1, 1, QImage::Format_RGB32);
+    memory.insert("a", image, 10);
+    memory.insert("b", image, 10);
+    memory.insert("c", image, 10);
+    EXPECT_TRUE(memory.image("a")); // now most recent
+    memory.insert("d", image, 10);
+    EXPECT_FALSE(memory.image("b"));
+    EXPECT_TRUE(memory.image("a"));
+
+    memory.insert("a", image, 60); // replacing an entry replaces its cost
+    EXPECT_EQ(memory.totalCost(), 80);
+    memory.insert("e", image, 30); // 110 is over the cost limit: the oldest, "c", goes
+    EXPECT_EQ(memory.totalCost(), 100);
+    EXPECT_FALSE(memory.image("c"));
+    EXPECT_TRUE(memory.image("d"));
+
+    memory.insert("huge", image, 101); // alone beyond the limit: not kept, nothing evicted
+    EXPECT_FALSE(memory.image("huge"));
+    EXPECT_EQ(memory.count(), 3);
+}
+
+TEST_F(ArtworkCacheFixture, ClearAllEmptiesEverythingButKeepsTheFolder) {
+    cache.store(filledImage(8, 8), "k", 1, cache.generation());
+    QDir(artworkFolder()).mkdir("stray");
+    const auto fetch = cache.beginFetch("inflight");
+    ASSERT_TRUE(fetch);
+
+    cache.clearAll();
+    EXPECT_TRUE(fetch->isCancelled());
+    EXPECT_TRUE(cache.beginFetch("inflight")); // the table is empty
+    EXPECT_FALSE(cache.memoryImage("k"));
+    EXPECT_TRUE(QDir(artworkFolder()).exists());
+    EXPECT_TRUE(QDir(artworkFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(ArtworkCacheFixture, AStoreBegunBeforeClearAllLeavesNothing) {
+    const quint64 before = cache.generation();
+    cache.clearAll();
+    cache.store(filledImage(8, 8), "k", 1, before);
+    EXPECT_FALSE(cache.memoryImage("k"));
+    EXPECT_TRUE(artworkFiles().isEmpty());
+}
+
+TEST_F(ArtworkCacheFixture, AFetchOnlyEndsItsOwnInflightEntry) {
+    const auto first = cache.beginFetch("k");
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(cache.beginFetch("k")); // never twice at once
+    cache.clearAll();
+    const auto second = cache.beginFetch("k");
+    ASSERT_TRUE(second);
+
+    cache.endFetch("k", first); // the cancelled fetch finishing late
+    EXPECT_FALSE(cache.beginFetch("k"));
+    cache.endFetch("k", second);
+    EXPECT_TRUE(cache.beginFetch("k"));
+}
+
+TEST_F(ArtworkCacheFixture, StoresInTheBackground) {
+    cache.storeInBackground(filledImage(8, 8), "k", 1, cache.generation());
+    cache.waitForBackgroundStores();
+    EXPECT_EQ(artworkFiles(), QStringList{ArtworkCache::fileName("k")});
+}

@@ -1,0 +1,163 @@
+#include "PopupViewModelFixture.h"
+#include "model/ArtworkStore.h"
+#include "model/MusicServiceError.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class PopupViewModelStateTest : public PopupViewModelFixture {};
+
+TEST_F(PopupViewModelStateTest, StartsFromAFittingSnapshotOfTheCurrentService) {
+    struct Case {
+        const char* name;
+        Source source;
+        K service;
+        std::optional<QString> playlistID;
+        QList<Album> albums;
+        QStringList shown;
+    };
+    const Album a = album("a"), b = album("b");
+    const Album spotifyAlbum = album("s", K::spotify);
+    const Case cases[] = {
+        {"fitting", Source::recentlyPlayed, K::appleMusic, std::nullopt, {a, b}, {"a", "b"}},
+        {"repeats give one card at the first place",
+         Source::recentlyPlayed,
+         K::appleMusic,
+         std::nullopt,
+         {b, a, b},
+         {"b", "a"}},
+        {"albums of the other service left out",
+         Source::recentlyPlayed,
+         K::appleMusic,
+         std::nullopt,
+         {a, spotifyAlbum},
+         {"a"}},
+        {"other source", Source::dedicatedPlaylist, K::appleMusic, "p1", {a}, {}},
+        {"other service", Source::recentlyPlayed, K::spotify, std::nullopt, {a}, {}},
+        {"empty", Source::recentlyPlayed, K::appleMusic, std::nullopt, {}, {}},
+    };
+    for (const Case& c : cases) {
+        snapshots.clear();
+        storeSnapshot(c.source, c.albums, c.service, c.playlistID);
+        create();
+        EXPECT_EQ(idsOnShow(), c.shown) << c.name;
+        EXPECT_EQ(model->position(), 0) << c.name;
+    }
+}
+
+TEST_F(PopupViewModelStateTest, APlaylistSnapshotFitsOnlyThePlaylistChosen) {
+    settings.setShowOnOpen(Source::dedicatedPlaylist);
+    settings.setDedicatedPlaylistID(QStringLiteral("p2"));
+    storeSnapshot(Source::dedicatedPlaylist, {album("a")}, K::appleMusic, "p1");
+    EXPECT_TRUE(create().albums().isEmpty());
+    storeSnapshot(Source::dedicatedPlaylist, {album("a")}, K::appleMusic, "p2");
+    EXPECT_EQ(ids(create().albums()), QStringList{"a"});
+}
+
+TEST_F(PopupViewModelStateTest, WithoutAlbumsThereIsNoCurrentAlbum) {
+    create();
+    EXPECT_EQ(model->currentIndex(), 0);
+    EXPECT_FALSE(model->currentAlbum());
+}
+
+TEST_F(PopupViewModelStateTest, PurgeAfterTheServiceChangedKeepsOnlyTheNewServicesAlbums) {
+    const QString spotifyID(22, 'x');
+    storeSnapshot(Source::recentlyPlayed, {album("a"), Album{.id = "m|1"}, Album{.id = spotifyID},
+                                           Album{.id = "short"}, album("s", K::spotify)});
+    create();
+    EXPECT_EQ(model->albums().size(), 2) << "the Music app's own: a and m|1";
+
+    settings.setMusicServiceKind(K::spotify);
+    model->purgeOtherServiceAlbums();
+    EXPECT_TRUE(model->albums().isEmpty()) << "purging only drops, the next show loads";
+}
+
+TEST_F(PopupViewModelStateTest, ResetEmptiesTheListUnderANewGenerationAndKeepsTheRest) {
+    storeSnapshot(Source::recentlyPlayed, albums("a", 0, 3));
+    create();
+    appleMusic().ops.loadAlbums.setFailure(MusicServiceError::sourceUnavailable("offline"));
+    model->prepareForShow();
+    runPosted();
+    ASSERT_EQ(model->loadError(), "offline");
+    const quint64 generation = model->refreshGeneration();
+    model->artworkStore()->setSuspendPublishing(true); // as while a tracklist is open
+
+    int changes = 0;
+    QObject::connect(model.get(), &PopupViewModel::changed, [&] { ++changes; });
+    model->resetForReload();
+
+    EXPECT_TRUE(model->albums().isEmpty());
+    EXPECT_EQ(model->position(), 0);
+    EXPECT_EQ(model->refreshGeneration(), generation + 1);
+    EXPECT_FALSE(model->hasMore());
+    EXPECT_FALSE(model->isPaging());
+    EXPECT_EQ(model->scrollSpeed(), 0);
+    EXPECT_FALSE(model->trackList());
+    EXPECT_FALSE(model->trackListAnimating());
+    EXPECT_FALSE(model->trackListVideoURL());
+    EXPECT_FALSE(model->artworkStore()->suspendPublishing())
+        << "covers must not stay held back after a reset";
+    EXPECT_EQ(model->loadError(), "offline") << "the next show clears it";
+    EXPECT_GT(changes, 0);
+}
+
+TEST_F(PopupViewModelStateTest, PublishedValuesAnnounceOnlyRealChanges) {
+    create();
+    int albumsChanged = 0;
+    int loading = 0;
+    QObject::connect(model.get(), &PopupViewModel::albumsChanged, [&] { ++albumsChanged; });
+    QObject::connect(model.get(), &PopupViewModel::isLoadingChanged, [&] { ++loading; });
+    model->resetForReload(); // empty already
+    EXPECT_EQ(albumsChanged, 0);
+
+    appleMusic().ops.loadAlbums.queueResult(AlbumPage{albums("a", 0, 2), false});
+    model->prepareForShow();
+    runPosted();
+    EXPECT_EQ(albumsChanged, 1);
+    EXPECT_EQ(loading, 2) << "on while the empty list loads, off once filled";
+}
+
+} // namespace
+
+namespace {
+
+class BackgroundWarmUpTest : public PopupViewModelFixture {};
+
+TEST_F(BackgroundWarmUpTest, TheCentreAlbumsTracksAreFetchedAMomentAfterAFill) {
+    create();
+    appleMusic().ops.loadAlbums.queueResult(AlbumPage{albums("a", 0, 3), false});
+    appleMusic().ops.fetchNowPlayingAlbumID.setResult(QStringLiteral("a2"));
+    model->prepareForShow();
+    runPosted();
+    EXPECT_EQ(appleMusic().ops.loadTracks.callCount(), 0);
+    scheduler.advance(349ms);
+    EXPECT_EQ(appleMusic().ops.loadTracks.callCount(), 0);
+    scheduler.advance(1ms);
+    ASSERT_EQ(appleMusic().ops.loadTracks.callCount(), 1);
+    EXPECT_EQ(std::get<0>(appleMusic().ops.loadTracks.lastCall()).id, "a2");
+}
+
+TEST_F(BackgroundWarmUpTest, CanvasVideosArePrefetchedOnlyForSpotifyAlbums) {
+    const QHash<QString, QUrl> videos{{"t1", QUrl("https://canvas.example/t1.mp4")}};
+    for (K kind : {K::appleMusic, K::spotify}) {
+        settings.setMusicServiceKind(kind);
+        create();
+        service(kind).ops.loadTracks.setResult({AlbumTrack{.id = "t1"}, AlbumTrack{.id = "t2"}});
+        service(kind).ops.loadCanvasURLs.setResult(videos);
+        const Album shown = album("x", kind);
+        model->prefetchCanvas(shown);
+        if (kind == K::appleMusic) {
+            EXPECT_TRUE(model->prefetchedCanvasURLs().isEmpty());
+            EXPECT_EQ(service(kind).ops.loadCanvasURLs.callCount(), 0);
+            continue;
+        }
+        EXPECT_EQ(std::get<1>(service(kind).ops.loadCanvasURLs.lastCall()),
+                  (QStringList{"t1", "t2"}));
+        EXPECT_EQ(model->prefetchedCanvasURLs().value("x"), videos);
+        model->prefetchCanvas(shown);
+        EXPECT_EQ(service(kind).ops.loadCanvasURLs.callCount(), 1) << "kept per album";
+    }
+}
+
+} // namespace
