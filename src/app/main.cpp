@@ -1,4 +1,5 @@
 #include "base/QtScheduler.h"
+#include "model/AlbumMetadataCache.h"
 #include "model/MusicServiceRegistry.h"
 #include "model/SettingsStore.h"
 #include "platform/AppPaths.h"
@@ -17,11 +18,13 @@
 #include "services/spotify/SpotifyInternalService.h"
 #include "shell/AppDelegate.h"
 #include "shell/DarkAppearance.h"
+#include "shell/LaunchWarmUp.h"
 #include "shell/StatusItemController.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QRandomGenerator>
 #include <QWindow>
 
 namespace {
@@ -84,12 +87,17 @@ int main(int argc, char** argv) {
     LinuxRunningApps runningApps;
     MusicServiceRegistry services([&settings] { return settings.musicServiceKind(); });
     services.registerFactory(MusicServiceKind::appleMusic, [&] {
-        return std::make_unique<AppleMusicService>(scriptHost, runningApps, scheduler, paths);
+        return std::make_unique<AppleMusicService>(
+            scriptHost, runningApps, scheduler, paths, workspace,
+            [&settings] { return settings.playbackOrder(); }, *QRandomGenerator::global());
     });
     services.registerFactory(MusicServiceKind::spotify, [&] {
         return std::make_unique<SpotifyInternalService>(
             sharedSpotifyAuth(), http, SpotifyConfiguration::fromDefaults(defaults));
     });
+
+    AlbumMetadataCache snapshots(paths);
+    LaunchWarmUp warmUp(services, settings, snapshots, scheduler);
 
     DesktopActivationPolicy activation;
     TrayStatusItem trayItem;
@@ -101,6 +109,7 @@ int main(int argc, char** argv) {
     launch.showAboutPanel = showAboutPanel;
     launch.terminate = [] { QCoreApplication::quit(); };
     launch.hasVisibleWindows = hasVisibleWindows;
+    launch.warmUp = [&warmUp] { return warmUp.run(); };
     AppDelegate delegate(std::move(launch));
 
     QObject::connect(&instance, &SingleInstanceGuard::reopenRequested, &delegate,

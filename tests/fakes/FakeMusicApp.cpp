@@ -48,11 +48,12 @@ FakeMusicApp::~FakeMusicApp() {
 
 // ---- Script host ----
 
-QCoro::Task<ScriptOutcome<QString>> FakeMusicApp::runText(QString source, AppLaunch launch) {
+QCoro::Task<> FakeMusicApp::arrive(QString source) {
     std::shared_ptr<QPromise<void>> hold;
     {
         std::lock_guard lock(m_mutex);
         m_scripts.append(source);
+        ++m_inFlight;
         if (m_holding) {
             hold = std::make_shared<QPromise<void>>();
             hold->start();
@@ -61,20 +62,34 @@ QCoro::Task<ScriptOutcome<QString>> FakeMusicApp::runText(QString source, AppLau
     }
     if (hold)
         co_await hold->future();
+}
+
+void FakeMusicApp::leave() {
+    std::lock_guard lock(m_mutex);
+    --m_inFlight;
+}
+
+QCoro::Task<ScriptOutcome<QString>> FakeMusicApp::runText(QString source, AppLaunch launch) {
+    co_await arrive(source);
     // A named body: g++ 12 destroys lambda temporaries of a co_await expression twice.
     std::function<ScriptOutcome<QString>()> body = [this, source, launch] {
         return execute(source, launch);
     };
     ScriptOutcome<QString> outcome =
         co_await runBlockingScript<QString>(&m_scheduler, std::chrono::minutes(2), std::move(body));
+    leave();
     co_return outcome;
 }
 
 QCoro::Task<ScriptOutcome<QByteArray>> FakeMusicApp::runData(QString source, AppLaunch launch) {
-    const ScriptOutcome<QString> text = co_await runText(std::move(source), launch);
-    if (!text.ok())
-        co_return ScriptOutcome<QByteArray>::failure(text.error());
-    co_return ScriptOutcome<QByteArray>::success(text.value().toUtf8());
+    co_await arrive(source);
+    std::function<ScriptOutcome<QByteArray>()> body = [this, source, launch] {
+        return executeData(source, launch);
+    };
+    ScriptOutcome<QByteArray> outcome = co_await runBlockingScript<QByteArray>(
+        &m_scheduler, std::chrono::minutes(2), std::move(body));
+    leave();
+    co_return outcome;
 }
 
 bool FakeMusicApp::isRunning(const QString& bundleIdentifier) const {
@@ -82,36 +97,54 @@ bool FakeMusicApp::isRunning(const QString& bundleIdentifier) const {
     return bundleIdentifier == musicBundleIdentifier && m_running;
 }
 
-ScriptOutcome<QString> FakeMusicApp::execute(const QString& source, AppLaunch launch) {
-    std::lock_guard lock(m_mutex);
+std::optional<ScriptError> FakeMusicApp::enter(AppLaunch launch) {
     if (QThread::currentThread() == QCoreApplication::instance()->thread())
         m_answeredOnMainThread = true;
     if (!m_running) {
         if (launch == AppLaunch::never)
-            return scriptError(-600,
-                               QStringLiteral("Music got an error: Application isn’t running."));
+            return ScriptError{-600,
+                               QStringLiteral("Music got an error: Application isn’t running.")};
         m_running = true;
         ++m_launches;
     }
     if (m_quitCountdown == 0) {
         m_quitCountdown = -1;
         m_running = false;
-        return scriptError(-609, QStringLiteral("Connection is invalid."));
+        return ScriptError{-609, QStringLiteral("Connection is invalid.")};
     }
     if (m_quitCountdown > 0)
         --m_quitCountdown;
     if (m_timeOutCountdown == 0) {
         m_timeOutCountdown = -1;
-        return scriptError(-1712, QStringLiteral("Music got an error: AppleEvent timed out."));
+        return ScriptError{-1712, QStringLiteral("Music got an error: AppleEvent timed out.")};
     }
     if (m_timeOutCountdown > 0)
         --m_timeOutCountdown;
+    return std::nullopt;
+}
+
+ScriptOutcome<QString> FakeMusicApp::execute(const QString& source, AppLaunch launch) {
+    std::lock_guard lock(m_mutex);
+    if (std::optional<ScriptError> error = enter(launch))
+        return ScriptOutcome<QString>::failure(*error);
     return answer(source);
+}
+
+ScriptOutcome<QByteArray> FakeMusicApp::executeData(const QString& source, AppLaunch launch) {
+    std::lock_guard lock(m_mutex);
+    if (std::optional<ScriptError> error = enter(launch))
+        return ScriptOutcome<QByteArray>::failure(*error);
+    if (std::optional<QByteArray> artwork = answerArtwork(source))
+        return ScriptOutcome<QByteArray>::success(*artwork);
+    const ScriptOutcome<QString> text = answer(source);
+    if (!text.ok())
+        return ScriptOutcome<QByteArray>::failure(text.error());
+    return ScriptOutcome<QByteArray>::success(text.value().toUtf8());
 }
 
 // ---- Answers ----
 
-ScriptOutcome<QString> FakeMusicApp::answer(const QString& source) const {
+ScriptOutcome<QString> FakeMusicApp::answer(const QString& source) {
     if (source == MusicAppScripts::countLibraryTracks())
         return ScriptOutcome<QString>::success(QString::number(m_library.size()));
     if (auto reply = answerLibraryBatch(source))
@@ -134,6 +167,14 @@ ScriptOutcome<QString> FakeMusicApp::answer(const QString& source) const {
                 loved.append(&track);
         return ScriptOutcome<QString>::success(trackSourceLines(loved));
     }
+    if (auto reply = answerPlayer(source))
+        return *reply;
+    if (auto reply = answerAlbumTracks(source))
+        return *reply;
+    if (auto reply = answerSingleTrack(source))
+        return *reply;
+    if (auto reply = answerPlay(source))
+        return *reply;
     return scriptError(-2741, QStringLiteral("Syntax error: the fake Music app does not know "
                                              "this script."));
 }
@@ -207,6 +248,175 @@ FakeMusicApp::answerPlaylistTracks(const QString& source) const {
     return cannotGet(QStringLiteral("playlist whose persistent ID = \"%1\"").arg(playlistID));
 }
 
+namespace {
+
+// The first double-quoted literal after `prefix`, unescaped.
+std::optional<QString> literalAfter(const QString& source, const QString& prefix) {
+    const QRegularExpression pattern(QRegularExpression::escape(prefix) +
+                                     QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
+    const QRegularExpressionMatch match = pattern.match(source);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return unescapeLiteral(match.captured(1));
+}
+
+QString listedTrackLine(const FakeMusicApp::Track& t) {
+    return joinFields({t.persistentID, QString::number(t.trackNumber),
+                       QString::number(t.discNumber), t.name, t.durationText, t.artist,
+                       t.albumArtist, QString::number(t.databaseID)});
+}
+
+} // namespace
+
+std::optional<ScriptOutcome<QString>> FakeMusicApp::answerPlayer(const QString& source) const {
+    const bool stopped = m_playerState == PlayerState::stopped;
+    const Track* current = stopped ? nullptr : anyTrack(m_currentTrackID);
+    if (source == MusicAppScripts::nowPlaying()) {
+        if (!current)
+            return ScriptOutcome<QString>::success(QString());
+        return ScriptOutcome<QString>::success(
+            joinFields({current->album, current->artist, current->albumArtist}));
+    }
+    if (source == MusicAppScripts::currentTrack())
+        return ScriptOutcome<QString>::success(current ? current->persistentID : QString());
+    if (source == MusicAppScripts::playingState()) {
+        if (m_playerState != PlayerState::playing || !current)
+            return ScriptOutcome<QString>::success(QStringLiteral("no"));
+        return ScriptOutcome<QString>::success(joinFields(
+            {QStringLiteral("yes"), current->persistentID, current->album, current->artist}));
+    }
+    return std::nullopt;
+}
+
+std::optional<ScriptOutcome<QString>> FakeMusicApp::answerAlbumTracks(const QString& source) const {
+    const std::optional<QString> title = literalAfter(
+        source,
+        QStringLiteral("set theTracks to every track of library playlist 1 whose album is "));
+    if (!title || source != MusicAppScripts::albumTracks(*title))
+        return std::nullopt;
+    QStringList lines;
+    for (const Track& track : m_library)
+        if (track.album == *title)
+            lines.append(listedTrackLine(track));
+    if (lines.isEmpty()) {
+        for (const Playlist& playlist : m_playlists) {
+            for (const QString& id : playlist.trackIDs)
+                if (const Track* track = trackByPersistentID(id); track && track->album == *title)
+                    lines.append(listedTrackLine(*track));
+            for (const Track& track : playlist.ownTracks)
+                if (track.album == *title)
+                    lines.append(listedTrackLine(track));
+        }
+    }
+    return ScriptOutcome<QString>::success(lines.join(recordSeparator));
+}
+
+std::optional<ScriptOutcome<QString>> FakeMusicApp::answerSingleTrack(const QString& source) const {
+    const std::optional<QString> id = literalAfter(
+        source,
+        QStringLiteral("set t to first track of library playlist 1 whose persistent ID is "));
+    if (!id || source != MusicAppScripts::singleTrack(*id))
+        return std::nullopt;
+    const Track* track = anyTrack(*id);
+    return ScriptOutcome<QString>::success(track ? listedTrackLine(*track) : QString());
+}
+
+std::optional<ScriptOutcome<QString>> FakeMusicApp::answerPlay(const QString& source) {
+    // The copy blocks, read back from their lines: a database-ID line belongs to the
+    // persistent-ID line that follows it.
+    static const QRegularExpression byDatabaseID(
+        QStringLiteral("^    duplicate track id (\\d+) to playlist \"Murrelow\"$"),
+        QRegularExpression::MultilineOption);
+    static const QRegularExpression byPersistentID(
+        QStringLiteral("^    duplicate \\(first track of library playlist 1 whose persistent ID "
+                       "is \"((?:[^\"\\\\]|\\\\.)*)\"\\) to playlist \"Murrelow\"$"),
+        QRegularExpression::MultilineOption);
+    QList<MusicAppScripts::PlayListEntry> entries;
+    std::optional<qint64> pendingDatabaseID;
+    for (const QString& line : source.split(recordSeparator)) {
+        if (const auto match = byDatabaseID.match(line); match.hasMatch())
+            pendingDatabaseID = match.captured(1).toLongLong();
+        else if (const auto match = byPersistentID.match(line); match.hasMatch()) {
+            entries.append({unescapeLiteral(match.captured(1)), pendingDatabaseID});
+            pendingDatabaseID.reset();
+        }
+    }
+    if (source != MusicAppScripts::play(entries))
+        return std::nullopt;
+
+    const bool wasShuffle = m_shuffle;
+    m_shuffle = false;
+    // The script's own handler: shuffle back as it was, then the error raised again.
+    const auto fail = [this, wasShuffle](const QString& message) {
+        m_shuffle = wasShuffle;
+        return scriptError(-2700, message);
+    };
+    if (m_playFault == PlayFault::playlistCannotBeEmptied && !m_murrelowPlaylist.isEmpty())
+        return fail(QStringLiteral("The playlist Murrelow could not be emptied."));
+    m_murrelowPlaylist.clear();
+    for (const MusicAppScripts::PlayListEntry& entry : entries) {
+        const Track* copied = nullptr;
+        if (entry.databaseID)
+            for (const Track& track : m_library)
+                if (track.databaseID == *entry.databaseID)
+                    copied = &track;
+        if (!copied)
+            copied = anyTrack(entry.persistentID);
+        if (copied)
+            m_murrelowPlaylist.append(copied->persistentID);
+    }
+    if (m_murrelowPlaylist.isEmpty())
+        return fail(QStringLiteral("No track could be copied to the playlist Murrelow."));
+    if (m_playFault == PlayFault::playFails)
+        return fail(QStringLiteral("Music got an error: Can’t play playlist \"Murrelow\"."));
+    m_playerState = PlayerState::playing;
+    m_currentTrackID = m_murrelowPlaylist.first();
+    m_shuffle = wasShuffle;
+    return ScriptOutcome<QString>::success(QString());
+}
+
+std::optional<QByteArray> FakeMusicApp::answerArtwork(const QString& source) const {
+    static const QRegularExpression databaseID(
+        QStringLiteral("set t to track id (\\d+) of library playlist 1"));
+    if (const auto match = databaseID.match(source); match.hasMatch()) {
+        const qint64 id = match.captured(1).toLongLong();
+        if (source != MusicAppScripts::artworkByDatabaseID(id))
+            return std::nullopt;
+        for (const Track& track : m_library)
+            if (track.databaseID == id)
+                return track.artwork;
+        return QByteArray();
+    }
+    const std::optional<QString> id = literalAfter(
+        source,
+        QStringLiteral("set t to first track of library playlist 1 whose persistent ID is "));
+    if (!id)
+        return std::nullopt;
+    if (source == MusicAppScripts::artworkByPersistentID(*id)) {
+        const Track* track = trackByPersistentID(*id);
+        return track ? track->artwork : QByteArray();
+    }
+    if (source == MusicAppScripts::artworkByPersistentIDWithFallback(*id)) {
+        const Track* track = anyTrack(*id);
+        return track ? track->artwork : QByteArray();
+    }
+    return std::nullopt;
+}
+
+const FakeMusicApp::Track* FakeMusicApp::playlistTrack(const QString& persistentID) const {
+    for (const Playlist& playlist : m_playlists)
+        for (const Track& track : playlist.ownTracks)
+            if (track.persistentID == persistentID)
+                return &track;
+    return nullptr;
+}
+
+const FakeMusicApp::Track* FakeMusicApp::anyTrack(const QString& persistentID) const {
+    if (const Track* track = trackByPersistentID(persistentID))
+        return track;
+    return playlistTrack(persistentID);
+}
+
 QString FakeMusicApp::trackSourceLines(const QList<const Track*>& tracks) const {
     QStringList lines;
     for (const Track* t : tracks)
@@ -251,9 +461,34 @@ void FakeMusicApp::setPlayer(PlayerState state, QString currentTrackID) {
     m_currentTrackID = std::move(currentTrackID);
 }
 
+FakeMusicApp::PlayerState FakeMusicApp::playerState() const {
+    std::lock_guard lock(m_mutex);
+    return m_playerState;
+}
+
+QString FakeMusicApp::currentTrackID() const {
+    std::lock_guard lock(m_mutex);
+    return m_currentTrackID;
+}
+
 void FakeMusicApp::setShuffle(bool on) {
     std::lock_guard lock(m_mutex);
     m_shuffle = on;
+}
+
+bool FakeMusicApp::shuffle() const {
+    std::lock_guard lock(m_mutex);
+    return m_shuffle;
+}
+
+void FakeMusicApp::setMurrelowPlaylist(QStringList trackIDs) {
+    std::lock_guard lock(m_mutex);
+    m_murrelowPlaylist = std::move(trackIDs);
+}
+
+void FakeMusicApp::setPlayFault(PlayFault fault) {
+    std::lock_guard lock(m_mutex);
+    m_playFault = fault;
 }
 
 QStringList FakeMusicApp::murrelowPlaylist() const {
@@ -342,4 +577,9 @@ int FakeMusicApp::launches() const {
 bool FakeMusicApp::answeredOnMainThread() const {
     std::lock_guard lock(m_mutex);
     return m_answeredOnMainThread;
+}
+
+int FakeMusicApp::inFlight() const {
+    std::lock_guard lock(m_mutex);
+    return m_inFlight;
 }

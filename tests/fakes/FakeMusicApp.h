@@ -37,9 +37,12 @@ public:
     struct Playlist {
         QString name;
         QString persistentID;
-        QStringList trackIDs; // persistent IDs, in playlist order
+        QStringList trackIDs;   // persistent IDs of library tracks, in playlist order
+        QList<Track> ownTracks; // tracks that are in this playlist but not in the library
     };
     enum class PlayerState { stopped, playing, paused };
+    // What goes wrong inside the play script.
+    enum class PlayFault { none, playlistCannotBeEmptied, playFails };
 
     explicit FakeMusicApp(Scheduler& scheduler);
     ~FakeMusicApp() override;
@@ -56,8 +59,14 @@ public:
     void setPlaylists(QList<Playlist> playlists);
     void setRunning(bool running);
     void setPlayer(PlayerState state, QString currentTrackID);
+    PlayerState playerState() const;
+    QString currentTrackID() const;
     void setShuffle(bool on);
+    bool shuffle() const;
+    // The persistent IDs in the playlist "Murrelow", in order.
+    void setMurrelowPlaylist(QStringList trackIDs);
     QStringList murrelowPlaylist() const;
+    void setPlayFault(PlayFault fault);
 
     // Faults. A batch over an unreadable position fails with a script error; the one-track script
     // for it answers empty, as the script's own error handler does.
@@ -83,10 +92,24 @@ public:
     int launches() const;
     // True when some script was answered on the main thread.
     bool answeredOnMainThread() const;
+    // Scripts received whose outcome has not yet been handed back.
+    int inFlight() const;
 
 private:
+    QCoro::Task<> arrive(QString source);
+    void leave();
+    // Whether the app can answer; the error when it cannot. Called with the mutex held.
+    std::optional<ScriptError> enter(AppLaunch launch);
     ScriptOutcome<QString> execute(const QString& source, AppLaunch launch);
-    ScriptOutcome<QString> answer(const QString& source) const;
+    ScriptOutcome<QByteArray> executeData(const QString& source, AppLaunch launch);
+    ScriptOutcome<QString> answer(const QString& source);
+    std::optional<ScriptOutcome<QString>> answerPlayer(const QString& source) const;
+    std::optional<ScriptOutcome<QString>> answerAlbumTracks(const QString& source) const;
+    std::optional<ScriptOutcome<QString>> answerSingleTrack(const QString& source) const;
+    std::optional<ScriptOutcome<QString>> answerPlay(const QString& source);
+    std::optional<QByteArray> answerArtwork(const QString& source) const;
+    const Track* playlistTrack(const QString& persistentID) const;
+    const Track* anyTrack(const QString& persistentID) const;
     std::optional<ScriptOutcome<QString>> answerLibraryBatch(const QString& source) const;
     std::optional<ScriptOutcome<QString>> answerLibraryTrack(const QString& source) const;
     std::optional<ScriptOutcome<QString>> answerPlaylistTracks(const QString& source) const;
@@ -102,6 +125,8 @@ private:
     QString m_currentTrackID;
     bool m_shuffle = false;
     QStringList m_murrelowPlaylist;
+    PlayFault m_playFault = PlayFault::none;
+    int m_inFlight = 0;
     QSet<qint64> m_unreadable;
     int m_quitCountdown = -1;
     int m_timeOutCountdown = -1;

@@ -4,18 +4,31 @@
 #include "model/MusicServiceError.h"
 #include "model/RecordJson.h"
 #include "services/applemusic/AlbumPaging.h"
+#include "services/applemusic/AlbumTrackList.h"
 #include "services/applemusic/AppleScriptText.h"
+#include "services/applemusic/ArtworkThumbnail.h"
 #include "services/applemusic/MusicAppReplies.h"
 #include "services/applemusic/MusicAppScripts.h"
+#include "services/applemusic/NowPlaying.h"
+
+#include "base/Detached.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <qcoro/qcorofuture.h>
 
 namespace {
 const QString libraryUnreadable = QStringLiteral("Couldn't read your Apple Music library.");
+const QString albumUnreadable = QStringLiteral("Couldn't read that album from Apple Music.");
+const QString albumWontStart = QStringLiteral("Couldn't start that album in Apple Music.");
+const QString trackWontStart = QStringLiteral("Couldn't start that track in Apple Music.");
+constexpr Milliseconds reactivationDelay{150};
 
 AppLaunch launchFor(bool force) {
     return force ? AppLaunch::allowed : AppLaunch::never;
@@ -28,9 +41,11 @@ AlbumPage pageWithMoreFlag(QList<Album> page, qint64 offset, qint64 available) {
 } // namespace
 
 AppleMusicService::AppleMusicService(ScriptHost& scripts, RunningApps& runningApps,
-                                     Scheduler& scheduler, AppPaths paths)
+                                     Scheduler& scheduler, AppPaths paths, Workspace& workspace,
+                                     PlaybackOrderSource playbackOrder, QRandomGenerator& random)
     : m_scripts(scripts), m_runningApps(runningApps), m_scheduler(scheduler),
-      m_paths(std::move(paths)) {}
+      m_paths(std::move(paths)), m_workspace(workspace), m_playbackOrder(std::move(playbackOrder)),
+      m_random(random) {}
 
 AppleMusicService::~AppleMusicService() = default;
 
@@ -80,46 +95,6 @@ QCoro::Task<QHash<QString, QUrl>> AppleMusicService::loadCanvasURLs(Album, QStri
     co_return QHash<QString, QUrl>{};
 }
 
-// ---- Album tracks, playback, now playing and artwork: not served by this service yet ----
-
-QCoro::Task<std::optional<QString>> AppleMusicService::fetchNowPlayingAlbumID() {
-    co_return std::nullopt;
-}
-
-QCoro::Task<std::optional<QString>> AppleMusicService::fetchCurrentTrackID() {
-    co_return std::nullopt;
-}
-
-QCoro::Task<QList<AlbumTrack>> AppleMusicService::loadTracks(Album album) {
-    co_return co_await forceLoadTracks(std::move(album), false);
-}
-
-QCoro::Task<QList<AlbumTrack>> AppleMusicService::forceLoadTracks(Album, bool) {
-    throw MusicServiceError::playbackFailed(
-        QStringLiteral("Reading album tracks from the Music app is not supported yet."));
-    co_return {};
-}
-
-QCoro::Task<> AppleMusicService::playAlbum(Album) {
-    throw MusicServiceError::playbackFailed(
-        QStringLiteral("Playing from the Music app is not supported yet."));
-    co_return;
-}
-
-QCoro::Task<> AppleMusicService::playTrack(Album, AlbumTrack) {
-    throw MusicServiceError::playbackFailed(
-        QStringLiteral("Playing from the Music app is not supported yet."));
-    co_return;
-}
-
-QCoro::Task<bool> AppleMusicService::checkAlbumPlaying(Album) {
-    co_return false;
-}
-
-QCoro::Task<std::optional<QImage>> AppleMusicService::loadArtwork(Album, int) {
-    co_return std::nullopt;
-}
-
 // ---- Caches ----
 
 QString AppleMusicService::trackCacheFile() const {
@@ -150,7 +125,10 @@ QCoro::Task<bool> AppleMusicService::checkLibraryUnchanged() {
 }
 
 void AppleMusicService::pruneTrackCache(QSet<QString> keeping) {
-    m_cacheQueue.sync([this, &keeping] {
+    // The file is merged in first: a prune early in the run must not drop the lists kept there.
+    // Queued like the save that follows; later blocks see the pruned cache all the same.
+    m_cacheQueue.async([this, keeping = std::move(keeping)] {
+        loadTrackDiskCache();
         m_caches.tracksByAlbum.removeIf(
             [&keeping](const auto& entry) { return !keeping.contains(entry.key()); });
     });
@@ -352,4 +330,321 @@ QCoro::Task<QList<UserPlaylist>> AppleMusicService::loadPlaylists() {
         throw MusicServiceError::sourceUnavailable(
             QStringLiteral("Couldn't read your playlists from Apple Music."));
     co_return parsePlaylists(*reply);
+}
+
+// ---- Album tracks ----
+
+QCoro::Task<QList<AlbumTrack>> AppleMusicService::loadTracks(Album album) {
+    co_return co_await forceLoadTracks(std::move(album), false);
+}
+
+QCoro::Task<QList<AlbumTrack>> AppleMusicService::forceLoadTracks(Album album, bool force) {
+    if (album.trackID)
+        co_return co_await loadSingleTrack(*album.trackID, force);
+    const std::optional<QList<AlbumTrack>> cached = co_await cachedTracks(album.id);
+    if (cached) {
+        refreshTracksInBackground(album);
+        co_return *cached;
+    }
+    QList<AlbumTrack> tracks = co_await fetchAlbumTracks(album.title, album.artist, force);
+    storeTracks(album.id, tracks);
+    co_return tracks;
+}
+
+QCoro::Task<QList<AlbumTrack>> AppleMusicService::loadSingleTrack(QString persistentID,
+                                                                  bool force) {
+    const std::optional<QString> reply =
+        co_await runAppleScript(MusicAppScripts::singleTrack(persistentID), force);
+    const std::optional<ListedTrack> row =
+        reply ? parseSingleListedTrack(*reply) : std::optional<ListedTrack>();
+    if (!row)
+        throw MusicServiceError::albumUnavailable();
+    if (row->databaseID != 0)
+        m_cacheQueue.sync([this, &row] {
+            m_caches.scan.databaseIDByPersistentID().insert(row->id, row->databaseID);
+        });
+    co_return QList<AlbumTrack>{row->toAlbumTrack()};
+}
+
+QCoro::Task<std::optional<QList<AlbumTrack>>> AppleMusicService::cachedTracks(QString albumID) {
+    // Awaited, not waited for: the first call of a run reads the file. The block is named
+    // because g++ 12 destroys a lambda temporary of a co_await expression twice.
+    QFuture<std::optional<QList<AlbumTrack>>> entry = m_cacheQueue.run([this, albumID] {
+        loadTrackDiskCache();
+        const auto found = m_caches.tracksByAlbum.constFind(albumID);
+        return found == m_caches.tracksByAlbum.cend() ? std::optional<QList<AlbumTrack>>()
+                                                      : std::optional(*found);
+    });
+    co_return co_await entry;
+}
+
+QCoro::Task<QList<AlbumTrack>> AppleMusicService::fetchAlbumTracks(QString title, QString artist,
+                                                                   bool force) {
+    const std::optional<QString> reply =
+        co_await runAppleScript(MusicAppScripts::albumTracks(title), force);
+    if (!reply)
+        throw MusicServiceError::playbackFailed(albumUnreadable);
+    co_return readAlbumReply(*reply, artist);
+}
+
+QList<AlbumTrack> AppleMusicService::readAlbumReply(const QString& reply, const QString& artist) {
+    const QList<ListedTrack> rows = albumRows(parseListedTracks(reply), artist);
+    m_cacheQueue.sync([this, &rows] {
+        for (const ListedTrack& row : rows)
+            if (row.databaseID != 0)
+                m_caches.scan.databaseIDByPersistentID().insert(row.id, row.databaseID);
+    });
+    QList<AlbumTrack> tracks;
+    tracks.reserve(rows.size());
+    for (const ListedTrack& row : rows)
+        tracks.append(row.toAlbumTrack());
+    return tracks;
+}
+
+void AppleMusicService::refreshTracksInBackground(const Album& album) {
+    const bool first = m_cacheQueue.sync([this, &album] {
+        if (m_caches.refreshingTracks.contains(album.id))
+            return false;
+        m_caches.refreshingTracks.insert(album.id);
+        return true;
+    });
+    if (!first)
+        return;
+    QPointer<QObject> alive(&m_taskContext);
+    startDetached(&m_taskContext, [this, alive, album]() -> QCoro::Task<> {
+        const std::optional<QString> reply =
+            co_await runAppleScript(MusicAppScripts::albumTracks(album.title), false);
+        if (!reply || !alive)
+            co_return;
+        storeTracks(album.id, readAlbumReply(*reply, album.artist));
+    });
+}
+
+void AppleMusicService::storeTracks(const QString& albumID, QList<AlbumTrack> tracks) {
+    m_cacheQueue.sync(
+        [this, &albumID, &tracks] { m_caches.tracksByAlbum.insert(albumID, std::move(tracks)); });
+    saveTrackDiskCache();
+}
+
+void AppleMusicService::loadTrackDiskCache() {
+    if (m_caches.tracksDiskCacheLoaded)
+        return;
+    m_caches.tracksDiskCacheLoaded = true;
+    const QString path = trackCacheFile();
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject())
+        return;
+    // The file is read whole or not at all.
+    const QJsonObject json = document.object();
+    QHash<QString, QList<AlbumTrack>> stored;
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        std::optional<QList<AlbumTrack>> tracks = decodeAlbumTracks(it.value());
+        if (!tracks)
+            return;
+        stored.insert(it.key(), std::move(*tracks));
+    }
+    for (auto it = stored.begin(); it != stored.end(); ++it)
+        if (!m_caches.tracksByAlbum.contains(it.key()))
+            m_caches.tracksByAlbum.insert(it.key(), std::move(it.value()));
+}
+
+// ---- Playback ----
+
+QCoro::Task<> AppleMusicService::playAlbum(Album album) {
+    const std::optional<ApplicationHandle> frontmost = m_workspace.frontmostApplication();
+    if (album.trackID) {
+        co_await playSingleTrack(*album.trackID, frontmost);
+        co_return;
+    }
+    const PlaybackOrder order = m_playbackOrder();
+    try {
+        const QList<AlbumTrack> tracks = co_await forceLoadTracks(album, true);
+        QList<MusicAppScripts::PlayListEntry> entries;
+        for (const AlbumTrack& track : tracks)
+            entries.append({track.id, track.databaseID});
+        if (order == PlaybackOrder::shuffled)
+            std::shuffle(entries.begin(), entries.end(), m_random);
+        if (entries.isEmpty())
+            throw MusicServiceError::albumUnavailable();
+        co_await playTrackList(std::move(entries));
+    } catch (const MusicServiceError&) {
+        throw;
+    } catch (...) {
+        throw MusicServiceError::playbackFailed(albumWontStart);
+    }
+    reactivateApplication(frontmost);
+}
+
+QCoro::Task<> AppleMusicService::playTrack(Album album, AlbumTrack track) {
+    const std::optional<ApplicationHandle> frontmost = m_workspace.frontmostApplication();
+    if (album.trackID) {
+        co_await playSingleTrack(*album.trackID, frontmost);
+        co_return;
+    }
+    try {
+        const QList<AlbumTrack> tracks = co_await forceLoadTracks(album, true);
+        const auto chosen =
+            std::find_if(tracks.cbegin(), tracks.cend(),
+                         [&track](const AlbumTrack& t) { return t.id == track.id; });
+        if (chosen == tracks.cend())
+            throw MusicServiceError::albumUnavailable();
+        // The rest of the album, in album order whatever the playback order.
+        QList<MusicAppScripts::PlayListEntry> entries;
+        for (auto it = chosen; it != tracks.cend(); ++it)
+            entries.append({it->id, it->databaseID});
+        co_await playTrackList(std::move(entries));
+    } catch (const MusicServiceError&) {
+        throw;
+    } catch (...) {
+        throw MusicServiceError::playbackFailed(trackWontStart);
+    }
+    reactivateApplication(frontmost);
+}
+
+QCoro::Task<> AppleMusicService::playSingleTrack(QString persistentID,
+                                                 std::optional<ApplicationHandle> frontmost) {
+    QList<MusicAppScripts::PlayListEntry> entries;
+    entries.append({std::move(persistentID), std::nullopt});
+    try {
+        co_await playTrackList(std::move(entries));
+    } catch (...) {
+        throw MusicServiceError::playbackFailed(trackWontStart);
+    }
+    reactivateApplication(frontmost);
+}
+
+QCoro::Task<> AppleMusicService::playTrackList(QList<MusicAppScripts::PlayListEntry> entries) {
+    // A track the scan has seen is copied by its database ID.
+    m_cacheQueue.sync([this, &entries] {
+        const QHash<QString, qint64>& known = m_caches.scan.databaseIDByPersistentID();
+        for (MusicAppScripts::PlayListEntry& entry : entries) {
+            if (entry.databaseID)
+                continue;
+            const auto id = known.constFind(entry.persistentID);
+            if (id != known.cend())
+                entry.databaseID = *id;
+        }
+    });
+    // Playing always starts the Music app when needed.
+    const ScriptOutcome<QString> outcome =
+        co_await m_scripts.runText(MusicAppScripts::play(entries), AppLaunch::allowed);
+    if (!outcome.ok())
+        throw MusicServiceError::playbackFailed(albumWontStart);
+}
+
+void AppleMusicService::reactivateApplication(std::optional<ApplicationHandle> application) {
+    if (!application)
+        return;
+    // Holds the workspace, not the service.
+    Workspace* workspace = &m_workspace;
+    m_scheduler.after(reactivationDelay,
+                      [workspace, app = *application] { workspace->activate(app); });
+}
+
+// ---- Now playing ----
+
+QStringList AppleMusicService::knownTrackIDs(const QString& albumID) {
+    return m_cacheQueue.sync(
+        [this, &albumID] { return m_caches.scan.trackIDsByAlbum().value(albumID); });
+}
+
+QCoro::Task<std::optional<QString>> AppleMusicService::fetchNowPlayingAlbumID() {
+    if (!isMusicRunning())
+        co_return std::nullopt;
+    const std::optional<QString> reply =
+        co_await runAppleScript(MusicAppScripts::nowPlaying(), false);
+    if (!reply)
+        co_return std::nullopt;
+    const QList<Album> library = m_cacheQueue.sync(
+        [this] { return m_caches.scan.hasLibrary() ? m_caches.scan.albums() : QList<Album>(); });
+    co_return nowPlayingAlbumID(*reply, library);
+}
+
+QCoro::Task<std::optional<QString>> AppleMusicService::fetchCurrentTrackID() {
+    if (!isMusicRunning())
+        co_return std::nullopt;
+    const std::optional<QString> reply =
+        co_await runAppleScript(MusicAppScripts::currentTrack(), false);
+    if (!reply || reply->isEmpty())
+        co_return std::nullopt;
+    co_return *reply;
+}
+
+QCoro::Task<bool> AppleMusicService::checkAlbumPlaying(Album album) {
+    if (!isMusicRunning())
+        co_return false;
+    if (album.trackID) {
+        const std::optional<QString> current = co_await fetchCurrentTrackID();
+        co_return current == album.trackID;
+    }
+    const QStringList known = knownTrackIDs(album.id);
+    const std::optional<QString> reply =
+        co_await runAppleScript(MusicAppScripts::playingState(), false);
+    co_return reply&& playingStateShowsAlbum(*reply, album, known);
+}
+
+// ---- Artwork ----
+
+QCoro::Task<std::optional<QImage>> AppleMusicService::loadArtwork(Album album, int size) {
+    const int maxPixelSize = artworkDecodeSize(size);
+    if (album.trackID) {
+        if (!isMusicRunning())
+            co_return std::nullopt;
+        co_return co_await decodeArtwork(
+            MusicAppScripts::artworkByPersistentIDWithFallback(*album.trackID), maxPixelSize);
+    }
+    QStringList ids = knownTrackIDs(album.id);
+    if (ids.isEmpty()) {
+        // Not cached: the list serves this cover only.
+        QList<AlbumTrack> tracks;
+        try {
+            tracks = co_await fetchAlbumTracks(album.title, album.artist, false);
+        } catch (...) {
+            co_return std::nullopt;
+        }
+        for (const AlbumTrack& track : tracks)
+            ids.append(track.id);
+    }
+    co_return co_await artworkOfTracks(std::move(ids), maxPixelSize);
+}
+
+QCoro::Task<std::optional<QImage>> AppleMusicService::artworkOfTracks(QStringList persistentIDs,
+                                                                      int maxPixelSize) {
+    const QHash<QString, qint64> databaseIDs = m_cacheQueue.sync([this, &persistentIDs] {
+        QHash<QString, qint64> found;
+        const QHash<QString, qint64>& known = m_caches.scan.databaseIDByPersistentID();
+        for (const QString& id : persistentIDs)
+            if (const auto databaseID = known.constFind(id); databaseID != known.cend())
+                found.insert(id, *databaseID);
+        return found;
+    });
+    for (const QString& id : persistentIDs) {
+        if (!isMusicRunning())
+            continue;
+        const auto databaseID = databaseIDs.constFind(id);
+        const QString script = databaseID != databaseIDs.cend()
+                                   ? MusicAppScripts::artworkByDatabaseID(*databaseID)
+                                   : MusicAppScripts::artworkByPersistentID(id);
+        std::optional<QImage> image = co_await decodeArtwork(script, maxPixelSize);
+        if (image)
+            co_return image;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QImage>> AppleMusicService::decodeArtwork(QString script,
+                                                                    int maxPixelSize) {
+    // Runs on the script host's threads like every script; a failure is no cover, not logged.
+    const ScriptOutcome<QByteArray> data =
+        co_await m_scripts.runData(std::move(script), AppLaunch::never);
+    if (!data.ok() || data.value().isEmpty())
+        co_return std::nullopt;
+    QFuture<std::optional<QImage>> thumbnail =
+        QtConcurrent::run(artworkThumbnail, data.value(), maxPixelSize);
+    co_return co_await thumbnail;
 }

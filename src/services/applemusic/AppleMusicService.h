@@ -3,15 +3,22 @@
 #include "base/Scheduler.h"
 #include "base/SerialQueue.h"
 #include "model/AlbumTrack.h"
+#include "model/Enumerations.h"
 #include "model/MusicService.h"
 #include "platform/AppPaths.h"
 #include "platform/RunningApps.h"
 #include "platform/ScriptHost.h"
+#include "platform/Workspace.h"
 #include "services/applemusic/AsyncMutex.h"
 #include "services/applemusic/LibraryBatch.h"
 #include "services/applemusic/LibraryScanState.h"
+#include "services/applemusic/MusicAppScripts.h"
 
 #include <QHash>
+#include <QObject>
+#include <QRandomGenerator>
+#include <QSet>
+#include <functional>
 #include <optional>
 
 // The music service over the Music app, driven by AppleScript. Its caches live behind one serial
@@ -21,8 +28,14 @@ class AppleMusicService final : public MusicService {
 public:
     static inline const QString musicBundleIdentifier = QStringLiteral("com.apple.Music");
 
+    // The playback order setting. Called on the thread that asks to play, before the play's
+    // first suspension: the popup asks on the main thread, where the settings live.
+    using PlaybackOrderSource = std::function<PlaybackOrder()>;
+
+    // `random` shuffles albums on the thread that asks to play.
     AppleMusicService(ScriptHost& scripts, RunningApps& runningApps, Scheduler& scheduler,
-                      AppPaths paths);
+                      AppPaths paths, Workspace& workspace, PlaybackOrderSource playbackOrder,
+                      QRandomGenerator& random);
     ~AppleMusicService() override;
 
     QCoro::Task<> ensureAuthorized() override;
@@ -66,18 +79,47 @@ private:
     QCoro::Task<std::optional<QList<TrackRow>>> scanRange(qint64 first, qint64 last, bool force);
     QCoro::Task<AlbumPage> loadTrackSourcePage(QString script, QString failureMessage,
                                                qint64 offset, qint64 limit);
+    // Album tracks.
+    QCoro::Task<QList<AlbumTrack>> loadSingleTrack(QString persistentID, bool force);
+    // The album's cached list (the file merged in first, memory winning), if there is one.
+    QCoro::Task<std::optional<QList<AlbumTrack>>> cachedTracks(QString albumID);
+    QCoro::Task<QList<AlbumTrack>> fetchAlbumTracks(QString title, QString artist, bool force);
+    // The album's tracks in a reply of the album-tracks script; their database IDs are noted.
+    QList<AlbumTrack> readAlbumReply(const QString& reply, const QString& artist);
+    void refreshTracksInBackground(const Album& album);
+    void storeTracks(const QString& albumID, QList<AlbumTrack> tracks);
+    // Runs inside a block on the cache queue.
+    void loadTrackDiskCache();
     void saveTrackDiskCache();
+
+    // Playback.
+    QCoro::Task<> playSingleTrack(QString persistentID, std::optional<ApplicationHandle> frontmost);
+    QCoro::Task<> playTrackList(QList<MusicAppScripts::PlayListEntry> entries);
+    void reactivateApplication(std::optional<ApplicationHandle> application);
+
+    // Artwork: the first track's cover that decodes, trying the IDs in order.
+    QCoro::Task<std::optional<QImage>> artworkOfTracks(QStringList persistentIDs, int maxPixelSize);
+    QCoro::Task<std::optional<QImage>> decodeArtwork(QString script, int maxPixelSize);
+
+    QStringList knownTrackIDs(const QString& albumID);
 
     ScriptHost& m_scripts;
     RunningApps& m_runningApps;
     Scheduler& m_scheduler;
     const AppPaths m_paths;
+    Workspace& m_workspace;
+    const PlaybackOrderSource m_playbackOrder;
+    QRandomGenerator& m_random;
+    // Ties background refreshes to this service's lifetime.
+    QObject m_taskContext;
 
     // Reached only inside blocks on m_cacheQueue.
     struct Caches {
         LibraryScanState scan;
         QHash<QString, QList<AlbumTrack>> tracksByAlbum;
         bool tracksDiskCacheLoaded = false;
+        // Albums whose cached list has had its one background refresh of this run.
+        QSet<QString> refreshingTracks;
     };
     Caches m_caches;
     // Declared after the caches so that it stops (running what is queued) before they go.

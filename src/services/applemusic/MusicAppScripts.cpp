@@ -160,4 +160,207 @@ QString lovedTracks() {
 end tell)SCRIPT");
 }
 
+QString albumTracks(const QString& albumTitle) {
+    const QString title = escapeForAppleScript(albumTitle);
+    return QStringLiteral(R"SCRIPT(tell application "Music"
+    set theTracks to every track of library playlist 1 whose album is ")SCRIPT") +
+           title + QStringLiteral(R"SCRIPT("
+    if (count of theTracks) is 0 then
+        repeat with pl in (every playlist)
+            try
+                set theTracks to theTracks & (every track of pl whose album is ")SCRIPT") +
+           title + QStringLiteral(R"SCRIPT(")
+            on error
+            end try
+        end repeat
+    end if
+    set sep to character id 31
+    set out to {}
+    repeat with t in theTracks
+        set db to 0
+        try
+            set db to id of t
+        end try
+        set end of out to (persistent ID of t) & sep & (track number of t) & sep & (disc number of t) & sep & (name of t) & sep & (duration of t) & sep & (artist of t) & sep & (album artist of t) & sep & db
+    end repeat
+    set AppleScript's text item delimiters to character id 10
+    set resultString to out as string
+    set AppleScript's text item delimiters to ""
+    return resultString
+end tell)SCRIPT");
+}
+
+QString singleTrack(const QString& persistentID) {
+    const QString id = escapeForAppleScript(persistentID);
+    return QStringLiteral(R"SCRIPT(tell application "Music"
+    try
+        set t to first track of library playlist 1 whose persistent ID is ")SCRIPT") +
+           id + QStringLiteral(R"SCRIPT("
+        set sep to character id 31
+        set db to 0
+        try
+            set db to id of t
+        end try
+        return (persistent ID of t) & sep & (track number of t) & sep & (disc number of t) & sep & (name of t) & sep & (duration of t) & sep & (artist of t) & sep & (album artist of t) & sep & db
+    on error
+        repeat with pl in (every playlist)
+            try
+                set t to first track of pl whose persistent ID is ")SCRIPT") +
+           id + QStringLiteral(R"SCRIPT("
+                set sep to character id 31
+                set db to 0
+                try
+                    set db to id of t
+                end try
+                return (persistent ID of t) & sep & (track number of t) & sep & (disc number of t) & sep & (name of t) & sep & (duration of t) & sep & (artist of t) & sep & (album artist of t) & sep & db
+            on error
+            end try
+        end repeat
+        return ""
+    end try
+end tell)SCRIPT");
+}
+
+namespace {
+
+QString persistentIDCopyBlock(const QString& escapedID) {
+    return QStringLiteral(R"SCRIPT(try
+    duplicate (first track of library playlist 1 whose persistent ID is ")SCRIPT") +
+           escapedID + QStringLiteral(R"SCRIPT(") to playlist "Murrelow"
+on error
+    repeat with pl in (every playlist)
+        try
+            duplicate (first track of pl whose persistent ID is ")SCRIPT") +
+           escapedID + QStringLiteral(R"SCRIPT(") to playlist "Murrelow"
+            exit repeat
+        on error
+        end try
+    end repeat
+end try)SCRIPT");
+}
+
+QString copyBlock(const PlayListEntry& entry) {
+    const QString byPersistentID = persistentIDCopyBlock(escapeForAppleScript(entry.persistentID));
+    if (!entry.databaseID)
+        return byPersistentID;
+    return QStringLiteral("try\n    duplicate track id ") + QString::number(*entry.databaseID) +
+           QStringLiteral(" to playlist \"Murrelow\"\non error\n") + byPersistentID +
+           QStringLiteral("\nend try");
+}
+
+} // namespace
+
+QString play(const QList<PlayListEntry>& entries) {
+    // Shuffle goes back to the user's setting on every path, and a play that would start a
+    // stale or empty playlist fails, so that the caller can check and try again.
+    QString script = QStringLiteral(R"SCRIPT(tell application "Music"
+    set wasShuffle to shuffle enabled
+    try
+        set shuffle enabled to false
+        try
+            if exists playlist "Murrelow" then
+                delete every track of playlist "Murrelow"
+            else
+                make new playlist with properties {name:"Murrelow"}
+            end if
+        on error
+            if not (exists playlist "Murrelow") then make new playlist with properties {name:"Murrelow"}
+        end try
+        if (count of tracks of playlist "Murrelow") is not 0 then error "The playlist Murrelow could not be emptied."
+)SCRIPT");
+    for (const PlayListEntry& entry : entries) {
+        script += copyBlock(entry);
+        script += QLatin1Char('\n');
+    }
+    script += QStringLiteral(
+        R"SCRIPT(        if (count of tracks of playlist "Murrelow") is 0 then error "No track could be copied to the playlist Murrelow."
+        play playlist "Murrelow"
+        set shuffle enabled to wasShuffle
+    on error errorMessage number errorNumber
+        set shuffle enabled to wasShuffle
+        error errorMessage number errorNumber
+    end try
+end tell)SCRIPT");
+    return script;
+}
+
+QString nowPlaying() {
+    return QStringLiteral(R"SCRIPT(tell application "Music"
+    try
+        if player state is stopped then return ""
+        set currentTrack to current track
+        return (album of currentTrack) & character id 31 & (artist of currentTrack) & character id 31 & (album artist of currentTrack)
+    on error
+        return ""
+    end try
+end tell)SCRIPT");
+}
+
+QString currentTrack() {
+    return QStringLiteral(R"SCRIPT(tell application "Music"
+    try
+        if player state is stopped then return ""
+        return persistent ID of current track
+    on error
+        return ""
+    end try
+end tell)SCRIPT");
+}
+
+QString playingState() {
+    return QStringLiteral(R"SCRIPT(tell application "Music"
+    try
+        if player state is not playing then return "no"
+        return "yes" & character id 31 & (persistent ID of current track) & character id 31 & (album of current track) & character id 31 & (artist of current track)
+    on error
+        return "no"
+    end try
+end tell)SCRIPT");
+}
+
+QString artworkByPersistentIDWithFallback(const QString& persistentID) {
+    const QString id = escapeForAppleScript(persistentID);
+    return QStringLiteral(R"SCRIPT(tell application "Music"
+    try
+        set t to first track of library playlist 1 whose persistent ID is ")SCRIPT") +
+           id + QStringLiteral(R"SCRIPT("
+        return data of artwork 1 of t
+    on error
+        repeat with pl in (every playlist)
+            try
+                set t to first track of pl whose persistent ID is ")SCRIPT") +
+           id + QStringLiteral(R"SCRIPT("
+                return data of artwork 1 of t
+            on error
+            end try
+        end repeat
+        return ""
+    end try
+end tell)SCRIPT");
+}
+
+QString artworkByPersistentID(const QString& persistentID) {
+    return QStringLiteral(R"SCRIPT(tell application "Music"
+    try
+        set t to first track of library playlist 1 whose persistent ID is ")SCRIPT") +
+           escapeForAppleScript(persistentID) + QStringLiteral(R"SCRIPT("
+        return data of artwork 1 of t
+    on error
+        return ""
+    end try
+end tell)SCRIPT");
+}
+
+QString artworkByDatabaseID(qint64 databaseID) {
+    return QStringLiteral(R"SCRIPT(tell application "Music"
+    try
+        set t to track id )SCRIPT") +
+           QString::number(databaseID) + QStringLiteral(R"SCRIPT( of library playlist 1
+        return data of artwork 1 of t
+    on error
+        return ""
+    end try
+end tell)SCRIPT");
+}
+
 } // namespace MusicAppScripts

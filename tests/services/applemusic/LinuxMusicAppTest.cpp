@@ -1,5 +1,6 @@
 #include "base/VirtualScheduler.h"
 #include "model/MusicServiceError.h"
+#include "platform/DesktopWorkspace.h"
 #include "platform/LinuxRunningApps.h"
 #include "platform/LinuxScriptHost.h"
 #include "services/applemusic/AppleMusicService.h"
@@ -14,7 +15,10 @@ TEST(LinuxMusicAppTest, EveryOperationEndsPromptlyWithItsOutcome) {
     LinuxScriptHost scripts;
     LinuxRunningApps apps;
     VirtualScheduler scheduler;
-    AppleMusicService service(scripts, apps, scheduler, AppPaths{});
+    DesktopWorkspace workspace;
+    AppleMusicService service(
+        scripts, apps, scheduler, AppPaths{}, workspace, [] { return PlaybackOrder::shuffled; },
+        *QRandomGenerator::global());
     constexpr auto prompt = std::chrono::seconds(2);
 
     const auto failure = [&](auto task) {
@@ -36,6 +40,24 @@ TEST(LinuxMusicAppTest, EveryOperationEndsPromptlyWithItsOutcome) {
               QStringLiteral("Couldn't read your playlists from Apple Music."));
     EXPECT_FALSE(runTask(service.checkLibraryUnchanged(), prompt));
     EXPECT_EQ(runTask(service.countLibraryTracks(true), prompt), std::nullopt);
+
+    Album album;
+    album.id = album.groupingKey = QStringLiteral("Album|Artist");
+    album.title = QStringLiteral("Album");
+    album.artist = QStringLiteral("Artist");
+    Album single = album;
+    single.id = QStringLiteral("P1");
+    single.trackID = QStringLiteral("P1");
+    EXPECT_EQ(failure(service.loadTracks(album)),
+              QStringLiteral("Couldn't read that album from Apple Music."));
+    EXPECT_EQ(failure(service.playAlbum(album)),
+              QStringLiteral("Couldn't read that album from Apple Music."));
+    EXPECT_EQ(failure(service.playAlbum(single)),
+              QStringLiteral("Couldn't start that track in Apple Music."));
+    EXPECT_EQ(runTask(service.fetchNowPlayingAlbumID(), prompt), std::nullopt);
+    EXPECT_EQ(runTask(service.fetchCurrentTrackID(), prompt), std::nullopt);
+    EXPECT_FALSE(runTask(service.checkAlbumPlaying(album), prompt));
+    EXPECT_EQ(runTask(service.loadArtwork(album, 600), prompt), std::nullopt);
     service.clearCaches();
 }
 

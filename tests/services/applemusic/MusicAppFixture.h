@@ -2,11 +2,15 @@
 
 #include "base/VirtualScheduler.h"
 #include "fakes/FakeMusicApp.h"
+#include "fakes/RecordingWorkspace.h"
 #include "model/MusicServiceError.h"
 #include "services/applemusic/AppleMusicService.h"
 #include "support/TaskRunner.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -17,9 +21,31 @@ protected:
     MusicAppFixture()
         : paths{QDir(folder.path()).filePath(QStringLiteral("Pendrel")),
                 QDir(folder.path()).filePath(QStringLiteral("config"))},
-          service(std::make_unique<AppleMusicService>(music, music, scheduler, paths)) {}
+          service(makeService()) {}
 
-    void TearDown() override { EXPECT_FALSE(music.answeredOnMainThread()); }
+    std::unique_ptr<AppleMusicService> makeService() {
+        return std::make_unique<AppleMusicService>(
+            music, music, scheduler, paths, workspace, [this] { return playbackOrder; }, random);
+    }
+
+    // A new run of the program: a fresh service over the same files.
+    void restart() {
+        settle();
+        service = makeService();
+    }
+
+    // Lets the scripts still on their way (background refreshes) come back.
+    void settle() {
+        QDeadlineTimer deadline(std::chrono::seconds(10));
+        while (music.inFlight() > 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents();
+    }
+
+    void TearDown() override {
+        settle();
+        EXPECT_FALSE(music.answeredOnMainThread());
+    }
 
     // `count` tracks, `perAlbum` consecutive tracks to an album: "Album 1", "Album 2", ...
     static QList<FakeMusicApp::Track> library(int count, int perAlbum = 1) {
@@ -62,5 +88,8 @@ protected:
     AppPaths paths;
     VirtualScheduler scheduler;
     FakeMusicApp music{scheduler};
+    RecordingWorkspace workspace;
+    PlaybackOrder playbackOrder = PlaybackOrder::inOrder;
+    QRandomGenerator random{20240613};
     std::unique_ptr<AppleMusicService> service;
 };
