@@ -4,34 +4,26 @@
 
 namespace {
 
+// ASCII letters, digits and `extra`.
+constexpr std::array<bool, 256> characterTable(std::string_view extra) {
+    std::array<bool, 256> table{};
+    for (int c = 'a'; c <= 'z'; ++c)
+        table[size_t(c)] = true;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        table[size_t(c)] = true;
+    for (int c = '0'; c <= '9'; ++c)
+        table[size_t(c)] = true;
+    for (char c : extra)
+        table[size_t(quint8(c))] = true;
+    return table;
+}
+
 // Path characters that QUrl keeps as they are and that strict parsing accepts: the unreserved
 // and sub-delimiter characters, ":", "@" and "/". No "%", "?" or "#", nothing outside ASCII.
-constexpr std::array<bool, 256> plainPathCharacters = [] {
-    std::array<bool, 256> table{};
-    for (int c = 'a'; c <= 'z'; ++c)
-        table[size_t(c)] = true;
-    for (int c = 'A'; c <= 'Z'; ++c)
-        table[size_t(c)] = true;
-    for (int c = '0'; c <= '9'; ++c)
-        table[size_t(c)] = true;
-    for (char c : std::string_view("-._~!$&'()*+,;=:@/"))
-        table[size_t(quint8(c))] = true;
-    return table;
-}();
+constexpr std::array<bool, 256> plainPathCharacters = characterTable("-._~!$&'()*+,;=:@/");
 
 // Host names and ports only: no user info, no IP literal, no escapes.
-constexpr std::array<bool, 256> plainAuthorityCharacters = [] {
-    std::array<bool, 256> table{};
-    for (int c = 'a'; c <= 'z'; ++c)
-        table[size_t(c)] = true;
-    for (int c = 'A'; c <= 'Z'; ++c)
-        table[size_t(c)] = true;
-    for (int c = '0'; c <= '9'; ++c)
-        table[size_t(c)] = true;
-    for (char c : std::string_view("-.:"))
-        table[size_t(quint8(c))] = true;
-    return table;
-}();
+constexpr std::array<bool, 256> plainAuthorityCharacters = characterTable("-.:");
 
 bool isScheme(std::string_view text) {
     const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
