@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +65,10 @@ std::optional<QImage> ArtworkCache::diskImage(const QString& key) {
     }
     m_memory.insert(key, *image, data.size());
     return image;
+}
+
+QFuture<std::optional<QImage>> ArtworkCache::diskImageInBackground(QString key) {
+    return QtConcurrent::run(&m_storePool, [this, key = std::move(key)] { return diskImage(key); });
 }
 
 quint64 ArtworkCache::generation() const {

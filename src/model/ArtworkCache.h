@@ -5,6 +5,7 @@
 #include "platform/AppPaths.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QHash>
 #include <QImage>
 #include <QSize>
@@ -39,6 +40,8 @@ public:
     std::optional<QImage> memoryImage(const QString& key);
     // Reads the key's file (on the calling thread) and keeps a hit in memory, costed by file size.
     std::optional<QImage> diskImage(const QString& key);
+    // diskImage() on the cache's worker thread, after the stores queued before it.
+    QFuture<std::optional<QImage>> diskImageInBackground(QString key);
 
     // Counts the calls of clearAll(); a store begun under an older generation writes nothing.
     quint64 generation() const;

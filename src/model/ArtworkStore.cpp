@@ -6,6 +6,7 @@
 #include "model/MusicService.h"
 #include "model/MusicServiceRegistry.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -109,9 +110,18 @@ QCoro::Task<> ArtworkStore::loadCover(Album album, MusicService* service, Cancel
         publish(*image, album.id);
         co_return;
     }
-    if (auto image = m_cache.diskImage(key)) {
-        publish(*image, album.id);
-        co_return;
+    QPointer<ArtworkStore> self(this);
+    ArtworkCache* cache = &m_cache; // outlives the store
+    // Only a file that is there costs a trip to the worker thread, where its JPEG is decoded.
+    if (const auto path = m_cache.filePath(key); path && QFileInfo::exists(*path)) {
+        const quint64 generation = m_generation;
+        const std::optional<QImage> image = co_await cache->diskImageInBackground(key);
+        if (!self || generation != m_generation)
+            co_return; // cleared meanwhile
+        if (image) {
+            publish(*image, album.id);
+            co_return;
+        }
     }
     if (m_failedArtworkKeys.contains(key))
         co_return;
@@ -119,8 +129,6 @@ QCoro::Task<> ArtworkStore::loadCover(Album album, MusicService* service, Cancel
     if (!fetch)
         co_return; // in flight already; not waited for
     const quint64 cacheGeneration = m_cache.generation();
-    QPointer<ArtworkStore> self(this);
-    ArtworkCache* cache = &m_cache; // outlives the store
     const std::optional<QImage> image = co_await fetchCover(service, album);
     cache->endFetch(key, fetch);
     if (!self || fetch->isCancelled() || (warmUp && warmUp->load()))

@@ -21,7 +21,8 @@ class Scheduler;
 
 // The covers of the albums on show, published by album id for the views. Fills itself from the
 // artwork caches and, for covers not cached yet, from the music service, publishing each cover a
-// moment after it is found. Main thread only; fetching, scaling and JPEG writing happen elsewhere.
+// moment after it is found. Main thread only; fetching, scaling and JPEG reading and writing
+// happen elsewhere.
 class ArtworkStore final : public QObject {
     Q_OBJECT
 

@@ -134,10 +134,20 @@ TEST_F(ArtworkStoreFixture, MemoryAndDiskHitsNeedNoService) {
     ArtworkCache(paths).store(cover(), "appleMusic:album1", 1, 0); // on disk only
     store.load(albums(2)[0], *appleMusic);
     store.load(albums(2)[1], *appleMusic);
-    scheduler.advance(50ms);
+    pumpUntil([this] { return store.artwork().size() == 2; }); // the disk read is off the thread
     EXPECT_EQ(store.artwork().keys().size(), 2);
     EXPECT_EQ(appleMusic->ops.loadArtwork.callCount(), 0);
     EXPECT_TRUE(cache.memoryImage("appleMusic:album1"));
+}
+
+TEST_F(ArtworkStoreFixture, ClearingDuringADiskReadPublishesNothing) {
+    ArtworkCache(paths).store(cover(), "appleMusic:album0", 1, 0);
+    store.load(albums(1)[0], *appleMusic);
+    store.clear();
+    cache.waitForBackgroundStores();
+    int turns = 0;
+    pumpUntil([&turns] { return ++turns > 10; }); // the read comes back; a publication falls due
+    EXPECT_TRUE(store.artwork().isEmpty());
 }
 
 TEST_F(ArtworkStoreFixture, LargeCoversAreScaledDown) {
