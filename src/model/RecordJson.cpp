@@ -1,5 +1,7 @@
 #include "model/RecordJson.h"
 
+#include "model/UrlDecoder.h"
+
 namespace {
 
 // An array whose elements all decode with `decode`; one failing element fails the whole list.
@@ -103,12 +105,7 @@ private:
     }
 
     static std::optional<QUrl> absoluteURL(const QJsonValue& value) {
-        if (!value.isString())
-            return std::nullopt;
-        QUrl url(value.toString(), QUrl::StrictMode);
-        if (!url.isValid() || url.isRelative())
-            return std::nullopt;
-        return url;
+        return value.isString() ? UrlDecoder::parse(value.toString()) : std::nullopt;
     }
 
     template <typename T> T fail() {
@@ -130,10 +127,10 @@ QString urlText(const QUrl& url) {
     return url.toString(QUrl::FullyEncoded);
 }
 
-QJsonArray artworkImagesJson(const QList<ArtworkImage>& images) {
+template <typename T> QJsonArray jsonArray(const QList<T>& records) {
     QJsonArray array;
-    for (const ArtworkImage& image : images)
-        array.append(toJson(image));
+    for (const T& record : records)
+        array.append(toJson(record));
     return array;
 }
 
@@ -153,7 +150,7 @@ QJsonObject toJson(const Album& album) {
     if (album.trackID)
         json.insert(QLatin1String("trackID"), *album.trackID);
     if (album.artworkImages)
-        json.insert(QLatin1String("artworkImages"), artworkImagesJson(*album.artworkImages));
+        json.insert(QLatin1String("artworkImages"), jsonArray(*album.artworkImages));
     return json;
 }
 
@@ -186,17 +183,11 @@ QJsonObject toJson(const UserPlaylist& playlist) {
 }
 
 QJsonArray toJsonArray(const QList<Album>& albums) {
-    QJsonArray array;
-    for (const Album& album : albums)
-        array.append(toJson(album));
-    return array;
+    return jsonArray(albums);
 }
 
 QJsonArray toJsonArray(const QList<AlbumTrack>& tracks) {
-    QJsonArray array;
-    for (const AlbumTrack& track : tracks)
-        array.append(toJson(track));
-    return array;
+    return jsonArray(tracks);
 }
 
 std::optional<Album> decodeAlbum(const QJsonValue& json) {
