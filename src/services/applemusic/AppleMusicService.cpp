@@ -104,14 +104,15 @@ QString AppleMusicService::trackCacheFile() const {
 }
 
 void AppleMusicService::clearCaches() {
-    m_cacheQueue.sync([this] { m_caches.scan.reset(); });
+    // One block, so the file goes in order with the saves queued before and after it.
     m_cacheQueue.sync([this] {
+        m_caches.scan.reset();
         m_caches.tracksByAlbum.clear();
         m_caches.tracksDiskCacheLoaded = false;
+        const QString file = trackCacheFile();
+        if (!file.isEmpty())
+            QFile::remove(file);
     });
-    const QString file = trackCacheFile();
-    if (!file.isEmpty())
-        QFile::remove(file);
 }
 
 QCoro::Task<bool> AppleMusicService::checkLibraryUnchanged() {
