@@ -116,13 +116,16 @@ void AppleMusicService::clearCaches() {
 }
 
 QCoro::Task<bool> AppleMusicService::checkLibraryUnchanged() {
-    const auto [complete, total] = m_cacheQueue.sync([this] {
-        return std::pair{m_caches.scan.complete(), m_caches.scan.totalTracks()};
-    });
-    if (!complete || !total)
+    const std::optional<qint64> total = completedScanTotal();
+    if (!total)
         co_return false;
     const std::optional<qint64> count = co_await countLibraryTracks(false);
-    co_return count&&* count == *total;
+    co_return count == total;
+}
+
+std::optional<qint64> AppleMusicService::completedScanTotal() {
+    return m_cacheQueue.sync(
+        [this] { return m_caches.scan.complete() ? m_caches.scan.totalTracks() : std::nullopt; });
 }
 
 void AppleMusicService::pruneTrackCache(QSet<QString> keeping) {
@@ -183,10 +186,7 @@ QCoro::Task<AlbumPage> AppleMusicService::loadLibraryPage(qint64 offset, qint64 
         !isMusicRunning() && m_cacheQueue.sync([this] { return m_caches.scan.albums().isEmpty(); });
 
     if (offset == 0) {
-        const auto [complete, total] = m_cacheQueue.sync([this] {
-            return std::pair{m_caches.scan.complete(), m_caches.scan.totalTracks()};
-        });
-        if (complete && total) {
+        if (const std::optional<qint64> total = completedScanTotal()) {
             const std::optional<qint64> count = co_await countLibraryTracks(false);
             if (count && *count != *total)
                 m_cacheQueue.sync([this] { m_caches.scan.reset(); });
