@@ -38,15 +38,12 @@ std::optional<QString> AlbumListState::currentAlbumID() const {
     return album ? std::optional(album->id) : std::nullopt;
 }
 
-namespace {
-// Moves the centre back onto the album `id` when the list changed under it and it is still there.
 void keepCentreOn(AlbumListState& state, const std::optional<QString>& id) {
     if (!id || state.currentAlbumID() == id)
         return;
     if (const auto index = indexOfAlbum(state.albums, *id))
         state.position = double(*index);
 }
-} // namespace
 
 void purgeOtherServiceAlbums(AlbumListState& state, MusicServiceKind service) {
     const std::optional<QString> centre = state.currentAlbumID();

@@ -33,6 +33,9 @@ struct AlbumListState {
     std::optional<QString> currentAlbumID() const;
 };
 
+// Moves the centre back onto the album `id` when the list changed under it and it is still there.
+void keepCentreOn(AlbumListState& state, const std::optional<QString>& id);
+
 // Drops the albums of other services and repeated albums (the first stays); a centre album that
 // survives stays in the centre.
 void purgeOtherServiceAlbums(AlbumListState& state, MusicServiceKind service);

@@ -495,9 +495,7 @@ QCoro::Task<> PopupViewModel::loadMore(quint64 generation, qsizetype offset,
     AlbumListState list = m_list;
     list.albums.append(newAlbumsOfPage(page->albums, list.albums, serviceKind()));
     setHasMore(page->hasMore);
-    if (remembered && list.currentAlbumID() != remembered)
-        if (const auto index = indexOfAlbum(list.albums, *remembered))
-            list.position = double(*index);
+    keepCentreOn(list, remembered);
     setList(std::move(list));
     saveSnapshot(source, playlistID, m_list.albums);
     m_isPaging = false;

@@ -220,6 +220,8 @@ private:
 
     QCoro::Task<> runAlbumPlay(Album album);
     QCoro::Task<> runTrackPlay(Album album, AlbumTrack track);
+    // Plays through `play` with one retry, then releases the play guard.
+    QCoro::Task<> playAndRelease(Album album, std::function<QCoro::Task<>(MusicService&)> play);
     QCoro::Task<> loadTrackList(Album album, std::chrono::milliseconds openedAt);
     QCoro::Task<> loadTrackListVideo(Album album, QStringList trackIDs);
     void updateTrackListVideo();

@@ -36,15 +36,24 @@ QCoro::Task<> PopupViewModel::runAlbumPlay(Album album) {
     publish(m_confirming, false, &PopupViewModel::confirmingChanged);
     m_panel.fadeOut();
 
+    // Built outside the co_await: g++ 12 may destroy temporaries of a co_await expression twice.
+    QCoro::Task<> play =
+        playAndRelease(album, [album](MusicService& service) { return service.playAlbum(album); });
+    co_await std::move(play);
+}
+
+QCoro::Task<> PopupViewModel::playAndRelease(Album album,
+                                             std::function<QCoro::Task<>(MusicService&)> play) {
+    QPointer<PopupViewModel> self(this);
     // The service is looked up at each call: the registry outlives this task, the view model
     // need not.
     MusicServiceRegistry& services = m_services;
     // Built outside the co_await: g++ 12 may destroy temporaries of a co_await expression twice.
-    QCoro::Task<> play = playWithRetry(
-        m_scheduler, [&services, album] { return services.current().playAlbum(album); },
+    QCoro::Task<> attempts = playWithRetry(
+        m_scheduler, [&services, play] { return play(services.current()); },
         [&services, album] { return services.current().checkAlbumPlaying(album); });
     try {
-        co_await std::move(play);
+        co_await std::move(attempts);
     } catch (...) {
         // Nothing to tell: the panel is gone. The guard below must still be released.
     }

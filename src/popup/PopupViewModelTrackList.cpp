@@ -9,7 +9,6 @@
 #include "model/MusicServiceRegistry.h"
 #include "popup/InterfaceSounds.h"
 #include "popup/PanelControl.h"
-#include "popup/PlayWithRetry.h"
 #include "popup/TrackListRules.h"
 
 #include <QCursor>
@@ -179,20 +178,8 @@ void PopupViewModel::playTrack(qint64 index) {
 }
 
 QCoro::Task<> PopupViewModel::runTrackPlay(Album album, AlbumTrack track) {
-    QPointer<PopupViewModel> self(this);
-    MusicServiceRegistry& services = m_services;
-    // Built outside the co_await: g++ 12 may destroy temporaries of a co_await expression twice.
-    QCoro::Task<> play = playWithRetry(
-        m_scheduler,
-        [&services, album, track] { return services.current().playTrack(album, track); },
-        [&services, album] { return services.current().checkAlbumPlaying(album); });
-    try {
-        co_await std::move(play);
-    } catch (...) {
-        // Nothing to tell: the panel is gone. The guard below must still be released.
-    }
-    if (self)
-        m_playInFlight = false;
+    return playAndRelease(
+        album, [album, track](MusicService& service) { return service.playTrack(album, track); });
 }
 
 // ---- Canvas video

@@ -104,24 +104,28 @@ QString AppleMusicService::trackCacheFile() const {
 }
 
 void AppleMusicService::clearCaches() {
-    m_cacheQueue.sync([this] { m_caches.scan.reset(); });
+    // One block, so the file goes in order with the saves queued before and after it.
     m_cacheQueue.sync([this] {
+        m_caches.scan.reset();
         m_caches.tracksByAlbum.clear();
         m_caches.tracksDiskCacheLoaded = false;
+        const QString file = trackCacheFile();
+        if (!file.isEmpty())
+            QFile::remove(file);
     });
-    const QString file = trackCacheFile();
-    if (!file.isEmpty())
-        QFile::remove(file);
 }
 
 QCoro::Task<bool> AppleMusicService::checkLibraryUnchanged() {
-    const auto [complete, total] = m_cacheQueue.sync([this] {
-        return std::pair{m_caches.scan.complete(), m_caches.scan.totalTracks()};
-    });
-    if (!complete || !total)
+    const std::optional<qint64> total = completedScanTotal();
+    if (!total)
         co_return false;
     const std::optional<qint64> count = co_await countLibraryTracks(false);
-    co_return count&&* count == *total;
+    co_return count == total;
+}
+
+std::optional<qint64> AppleMusicService::completedScanTotal() {
+    return m_cacheQueue.sync(
+        [this] { return m_caches.scan.complete() ? m_caches.scan.totalTracks() : std::nullopt; });
 }
 
 void AppleMusicService::pruneTrackCache(QSet<QString> keeping) {
@@ -182,10 +186,7 @@ QCoro::Task<AlbumPage> AppleMusicService::loadLibraryPage(qint64 offset, qint64 
         !isMusicRunning() && m_cacheQueue.sync([this] { return m_caches.scan.albums().isEmpty(); });
 
     if (offset == 0) {
-        const auto [complete, total] = m_cacheQueue.sync([this] {
-            return std::pair{m_caches.scan.complete(), m_caches.scan.totalTracks()};
-        });
-        if (complete && total) {
+        if (const std::optional<qint64> total = completedScanTotal()) {
             const std::optional<qint64> count = co_await countLibraryTracks(false);
             if (count && *count != *total)
                 m_cacheQueue.sync([this] { m_caches.scan.reset(); });

@@ -102,6 +102,8 @@ private:
     QCoro::Task<std::optional<QImage>> decodeArtwork(QString script, int maxPixelSize);
 
     QStringList knownTrackIDs(const QString& albumID);
+    // The library's track count when the scan read it all, else none.
+    std::optional<qint64> completedScanTotal();
 
     ScriptHost& m_scripts;
     RunningApps& m_runningApps;

@@ -204,22 +204,26 @@ QCoro::Task<QString> SpotifyInternalAuth::validAccessToken() {
 }
 
 QCoro::Task<QString> SpotifyInternalAuth::refreshAccessToken() {
-    if (m_inFlightRefresh)
-        co_return co_await SharedFlight<QString>::result(m_inFlightRefresh);
+    return shareFlight(&SpotifyInternalAuth::m_inFlightRefresh, &SpotifyInternalAuth::runRefresh);
+}
+
+QCoro::Task<QString> SpotifyInternalAuth::shareFlight(FlightSlot slot, FlightRun run) {
+    if (this->*slot)
+        co_return co_await SharedFlight<QString>::result(this->*slot);
     auto flight = std::make_shared<SharedFlight<QString>>();
-    m_inFlightRefresh = flight;
+    this->*slot = flight;
     QPointer<SpotifyInternalAuth> self(this);
     std::optional<QString> token;
     std::exception_ptr error;
     try {
-        token = co_await runRefresh(flight);
+        token = co_await (this->*run)(flight);
     } catch (...) {
         error = std::current_exception();
     }
     // Only the flight this call started is cleared: a logout may have dropped it already and a
-    // newer refresh may have taken its place.
-    if (self && m_inFlightRefresh == flight)
-        m_inFlightRefresh.reset();
+    // newer request may have taken its place.
+    if (self && this->*slot == flight)
+        (this->*slot).reset();
     flight->finish(token, error);
     if (error)
         std::rethrow_exception(error);
@@ -262,24 +266,8 @@ QCoro::Task<QString> SpotifyInternalAuth::validClientToken() {
     if (m_cachedClientToken && m_clientTokenExpiresAt &&
         *m_clientTokenExpiresAt > m_scheduler.now() + clientTokenMargin)
         co_return *m_cachedClientToken;
-    if (m_inFlightClientToken)
-        co_return co_await SharedFlight<QString>::result(m_inFlightClientToken);
-    auto flight = std::make_shared<SharedFlight<QString>>();
-    m_inFlightClientToken = flight;
-    QPointer<SpotifyInternalAuth> self(this);
-    std::optional<QString> token;
-    std::exception_ptr error;
-    try {
-        token = co_await runClientTokenRequest(flight);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (self && m_inFlightClientToken == flight)
-        m_inFlightClientToken.reset();
-    flight->finish(token, error);
-    if (error)
-        std::rethrow_exception(error);
-    co_return *token;
+    co_return co_await shareFlight(&SpotifyInternalAuth::m_inFlightClientToken,
+                                   &SpotifyInternalAuth::runClientTokenRequest);
 }
 
 QCoro::Task<QString>

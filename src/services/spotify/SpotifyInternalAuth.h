@@ -67,6 +67,11 @@ private:
     void handleLoopbackRequest(LoopbackConnection* connection, std::optional<QByteArray> bytes);
     QCoro::Task<> exchangeAuthorizationCode(QString code, QString verifier);
 
+    using FlightSlot = std::shared_ptr<SharedFlight<QString>> SpotifyInternalAuth::*;
+    using FlightRun =
+        QCoro::Task<QString> (SpotifyInternalAuth::*)(std::shared_ptr<SharedFlight<QString>>);
+    // Joins the flight held in `slot`, or starts one with `run` that later callers join.
+    QCoro::Task<QString> shareFlight(FlightSlot slot, FlightRun run);
     QCoro::Task<QString> runRefresh(std::shared_ptr<SharedFlight<QString>> flight);
     QCoro::Task<QString> runClientTokenRequest(std::shared_ptr<SharedFlight<QString>> flight);
     QUrl accountsTokenEndpoint() const;

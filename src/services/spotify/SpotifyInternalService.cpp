@@ -121,13 +121,13 @@ QCoro::Task<QList<UserPlaylist>> SpotifyInternalService::loadPlaylists() {
     co_return {};
 }
 
+// Those that never fail answer "nothing" until then: a refresh waits on the album playing now.
+
 QCoro::Task<std::optional<QString>> SpotifyInternalService::fetchNowPlayingAlbumID() {
-    throw notYetAvailable();
     co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<QString>> SpotifyInternalService::fetchCurrentTrackID() {
-    throw notYetAvailable();
     co_return std::nullopt;
 }
 
@@ -147,16 +147,13 @@ QCoro::Task<> SpotifyInternalService::playTrack(Album, AlbumTrack) {
 }
 
 QCoro::Task<bool> SpotifyInternalService::checkAlbumPlaying(Album) {
-    throw notYetAvailable();
     co_return false;
 }
 
 QCoro::Task<std::optional<QImage>> SpotifyInternalService::loadArtwork(Album, int) {
-    throw notYetAvailable();
     co_return std::nullopt;
 }
 
 QCoro::Task<QHash<QString, QUrl>> SpotifyInternalService::loadCanvasURLs(Album, QStringList) {
-    throw notYetAvailable();
     co_return {};
 }

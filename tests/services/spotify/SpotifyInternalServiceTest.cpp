@@ -75,3 +75,18 @@ TEST(SpotifyInternalService, OperationsNotBuiltYetSaySo) {
         EXPECT_EQ(error.kind(), MusicServiceError::Kind::sourceUnavailable);
     }
 }
+
+TEST(SpotifyInternalService, OperationsThatNeverFailAnswerNothingUntilBuilt) {
+    // A refresh awaits the album playing now before any page: a throw there would leave the
+    // panel loading for good instead of showing the page's error.
+    ServiceRig rig;
+    rig.start(rig.tokensExpiringIn(3600));
+    SpotifyInternalService& service = rig.make();
+    const Album album;
+    EXPECT_EQ(runTask(service.fetchNowPlayingAlbumID()), std::nullopt);
+    EXPECT_EQ(runTask(service.fetchCurrentTrackID()), std::nullopt);
+    EXPECT_FALSE(runTask(service.checkAlbumPlaying(album)));
+    EXPECT_EQ(runTask(service.loadArtwork(album, 300)), std::nullopt);
+    EXPECT_TRUE(runTask(service.loadCanvasURLs(album, {QStringLiteral("t")})).isEmpty());
+    EXPECT_TRUE(rig.http.sent.isEmpty());
+}
