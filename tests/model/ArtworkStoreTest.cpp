@@ -1,8 +1,7 @@
 #include "model/ArtworkStore.h"
 
 #include "base/VirtualScheduler.h"
-#include "fakes/FakeMusicService.h"
-#include "fakes/InMemoryDefaultsStore.h"
+#include "fakes/FakeServiceSet.h"
 #include "model/ArtworkCache.h"
 #include "model/MusicServiceRegistry.h"
 #include "model/SettingsStore.h"
@@ -23,18 +22,8 @@ QImage cover(int width = 64, int height = 64, QColor colour = Qt::darkRed) {
     return image;
 }
 
-class ArtworkStoreFixture : public ::testing::Test {
+class ArtworkStoreFixture : public ::testing::Test, protected FakeServiceSet {
 protected:
-    ArtworkStoreFixture() {
-        for (const auto kind : {MusicServiceKind::appleMusic, MusicServiceKind::spotify})
-            services.registerFactory(kind, [this, kind] {
-                auto fake = std::make_unique<FakeMusicService>();
-                (kind == MusicServiceKind::spotify ? spotify : appleMusic) = fake.get();
-                return fake;
-            });
-        services.service(MusicServiceKind::appleMusic);
-        services.service(MusicServiceKind::spotify);
-    }
     ~ArtworkStoreFixture() override { cache.waitForBackgroundStores(); }
 
     static QList<Album> albums(int count) {
@@ -68,11 +57,6 @@ protected:
     QTemporaryDir home;
     AppPaths paths{home.filePath("Pendrel"), home.filePath("config")};
     ArtworkCache cache{paths};
-    InMemoryDefaultsStore defaults;
-    SettingsStore settings{defaults};
-    MusicServiceRegistry services{[this] { return settings.musicServiceKind(); }};
-    FakeMusicService* appleMusic = nullptr;
-    FakeMusicService* spotify = nullptr;
     VirtualScheduler scheduler;
     ArtworkStore store{cache, services, scheduler};
 };

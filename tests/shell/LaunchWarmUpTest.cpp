@@ -1,8 +1,7 @@
 #include "shell/LaunchWarmUp.h"
 
 #include "base/VirtualScheduler.h"
-#include "fakes/FakeMusicService.h"
-#include "fakes/InMemoryDefaultsStore.h"
+#include "fakes/FakeServiceSet.h"
 #include "model/AlbumMetadataCache.h"
 #include "model/MusicServiceError.h"
 #include "model/MusicServiceRegistry.h"
@@ -20,17 +19,9 @@ Album album(const QString& id) {
     return Album{id, "T", "A", std::nullopt, id, std::nullopt, std::nullopt, std::nullopt};
 }
 
-class LaunchWarmUpFixture : public ::testing::Test {
+class LaunchWarmUpFixture : public ::testing::Test, protected FakeServiceSet {
 protected:
     LaunchWarmUpFixture() {
-        for (const auto kind : {MusicServiceKind::appleMusic, MusicServiceKind::spotify})
-            services.registerFactory(kind, [this, kind] {
-                auto fake = std::make_unique<FakeMusicService>();
-                (kind == MusicServiceKind::spotify ? spotify : appleMusic) = fake.get();
-                return fake;
-            });
-        services.service(MusicServiceKind::appleMusic);
-        services.service(MusicServiceKind::spotify);
         appleMusic->ops.loadAlbums.setResult(AlbumPage{{album("a|1"), album("a|2")}, true});
         spotify->ops.loadAlbums.setResult(AlbumPage{{album("s1")}, false});
     }
@@ -43,11 +34,6 @@ protected:
 
     QTemporaryDir home;
     AlbumMetadataCache snapshots{AppPaths{home.filePath("Pendrel"), home.filePath("config")}};
-    InMemoryDefaultsStore defaults;
-    SettingsStore settings{defaults};
-    MusicServiceRegistry services{[this] { return settings.musicServiceKind(); }};
-    FakeMusicService* appleMusic = nullptr;
-    FakeMusicService* spotify = nullptr;
     VirtualScheduler scheduler;
     LaunchWarmUp warmUp{services, settings, snapshots, scheduler};
 };
