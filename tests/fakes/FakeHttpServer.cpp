@@ -3,8 +3,10 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -190,7 +192,7 @@ void FakeHttpServer::forget(QTcpSocket* socket) {
 
 void FakeHttpServer::serve(QTcpSocket* socket) {
     auto found = m_connections.find(socket);
-    if (found == m_connections.end() || found->second.hung)
+    if (found == m_connections.end() || found->second.hung || found->second.held)
         return;
     Connection& connection = found->second;
     connection.buffer += socket->readAll();
@@ -217,28 +219,69 @@ void FakeHttpServer::serve(QTcpSocket* socket) {
         connection.buffer.remove(0, bodyStart + head->contentLength);
         m_requests.append(head->request);
 
-        const FakeHttpReply reply = replyFor(head->request);
-        switch (reply.kind) {
-        case FakeHttpReply::Kind::Drop:
-            socket->disconnect(this);
-            m_connections.erase(socket);
-            socket->abort();
-            socket->deleteLater();
-            return;
-        case FakeHttpReply::Kind::Hang:
-            connection.hung = true;
-            return;
-        case FakeHttpReply::Kind::Answer:
-            socket->write(serialize(reply));
-            break;
-        }
-        const bool closes = head->version == "HTTP/1.0" ||
-                            head->request.header("Connection").toLower() == "close" ||
-                            firstHeader(reply.headers, "Connection").toLower() == "close";
-        if (closes) {
-            socket->disconnectFromHost();
+        if (m_holding && m_holding(head->request)) {
+            connection.held = head->request;
+            connection.heldVersion = head->version;
+            connection.heldSequence = m_heldSequence++;
             return;
         }
+        if (!respond(socket, connection, head->request, head->version))
+            return;
+    }
+}
+
+bool FakeHttpServer::respond(QTcpSocket* socket, Connection& connection,
+                             const RecordedRequest& request, const QByteArray& version) {
+    const FakeHttpReply reply = replyFor(request);
+    switch (reply.kind) {
+    case FakeHttpReply::Kind::Drop:
+        socket->disconnect(this);
+        m_connections.erase(socket);
+        socket->abort();
+        socket->deleteLater();
+        return false;
+    case FakeHttpReply::Kind::Hang:
+        connection.hung = true;
+        return false;
+    case FakeHttpReply::Kind::Answer:
+        socket->write(serialize(reply));
+        break;
+    }
+    const bool closes = version == "HTTP/1.0" ||
+                        request.header("Connection").toLower() == "close" ||
+                        firstHeader(reply.headers, "Connection").toLower() == "close";
+    if (closes) {
+        socket->disconnectFromHost();
+        return false;
+    }
+    return true;
+}
+
+void FakeHttpServer::hold(Predicate which) {
+    m_holding = std::move(which);
+}
+
+qsizetype FakeHttpServer::heldCount() const {
+    return std::count_if(m_connections.begin(), m_connections.end(),
+                         [](const auto& entry) { return entry.second.held.has_value(); });
+}
+
+void FakeHttpServer::releaseHeld() {
+    m_holding = {};
+    std::vector<std::pair<quint64, QTcpSocket*>> parked;
+    for (const auto& [socket, connection] : m_connections) {
+        if (connection.held)
+            parked.emplace_back(connection.heldSequence, socket);
+    }
+    std::sort(parked.begin(), parked.end());
+    for (const auto& [sequence, socket] : parked) {
+        auto found = m_connections.find(socket);
+        if (found == m_connections.end())
+            continue;
+        const RecordedRequest request = *found->second.held;
+        found->second.held.reset();
+        if (respond(socket, found->second, request, found->second.heldVersion))
+            serve(socket);
     }
 }
 
@@ -252,5 +295,5 @@ FakeHttpReply FakeHttpServer::replyFor(const RecordedRequest& request) {
         ++route->used;
         return route->replies[index];
     }
-    return FakeHttpReply::answer(404);
+    return m_handler ? m_handler(request) : FakeHttpReply::answer(404);
 }

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <functional>
 #include <map>
+#include <optional>
 
 class QTcpServer;
 class QTcpSocket;
@@ -44,6 +45,7 @@ class FakeHttpServer final : public QObject {
     Q_OBJECT
 public:
     using Predicate = std::function<bool(const RecordedRequest&)>;
+    using Handler = std::function<FakeHttpReply(const RecordedRequest&)>;
 
     explicit FakeHttpServer(QObject* parent = nullptr);
     ~FakeHttpServer() override;
@@ -59,6 +61,16 @@ public:
     void route(const QByteArray& method, const QByteArray& path, FakeHttpReply reply,
                Predicate when = {});
 
+    // Answers the requests that no route matches (instead of 404).
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+
+    // Parks every later request for which `which` holds, unanswered, until releaseHeld(); a
+    // parked connection reads nothing more until then. Requests are recorded when they arrive.
+    void hold(Predicate which);
+    // Answers the parked requests in arrival order and stops parking.
+    void releaseHeld();
+    qsizetype heldCount() const;
+
     const QList<RecordedRequest>& requests() const { return m_requests; }
     int connectionCount() const { return m_connectionCount; }
 
@@ -73,15 +85,24 @@ private:
     struct Connection {
         QByteArray buffer;
         bool hung = false;
+        std::optional<RecordedRequest> held; // parked by hold(), with its HTTP version
+        QByteArray heldVersion;
+        quint64 heldSequence = 0;
     };
 
     void accept();
     void serve(QTcpSocket* socket);
+    // Writes the reply to one request; false when the connection is gone or waits.
+    bool respond(QTcpSocket* socket, Connection& connection, const RecordedRequest& request,
+                 const QByteArray& version);
     FakeHttpReply replyFor(const RecordedRequest& request);
     void forget(QTcpSocket* socket);
 
     QTcpServer* m_server;
     QList<Route> m_routes;
+    Handler m_handler;
+    Predicate m_holding;
+    quint64 m_heldSequence = 0;
     QList<RecordedRequest> m_requests;
     std::map<QTcpSocket*, Connection> m_connections;
     int m_connectionCount = 0;
