@@ -1,5 +1,6 @@
 #include "base/QtScheduler.h"
 #include "model/AlbumMetadataCache.h"
+#include "model/ArtworkCache.h"
 #include "model/MusicServiceRegistry.h"
 #include "model/SettingsStore.h"
 #include "platform/AppPaths.h"
@@ -13,6 +14,9 @@
 #include "platform/SingleInstanceGuard.h"
 #include "platform/TerminationSignals.h"
 #include "platform/TrayStatusItem.h"
+#include "preferences/CacheFiles.h"
+#include "preferences/PreferencesController.h"
+#include "preferences/PreferencesWindow.h"
 #include "services/applemusic/AppleMusicService.h"
 #include "services/spotify/SpotifyInternalAuth.h"
 #include "services/spotify/SpotifyInternalService.h"
@@ -100,6 +104,14 @@ int main(int argc, char** argv) {
     LaunchWarmUp warmUp(services, settings, snapshots, scheduler);
 
     DesktopActivationPolicy activation;
+
+    ArtworkCache artworkCache(paths);
+    ApplicationCacheFiles cacheFiles(snapshots, artworkCache, paths.applicationFolder);
+    PreferencesCollaborators preferencesCollaborators{settings, services, scheduler, cacheFiles};
+    preferencesCollaborators.spotifyAuth = sharedSpotifyAuth;
+    PreferencesController preferencesController(std::move(preferencesCollaborators));
+    PreferencesWindow preferences(preferencesController, activation, workspace, scheduler, {});
+
     TrayStatusItem trayItem;
     StatusItemController statusItem(trayItem);
 
@@ -110,6 +122,7 @@ int main(int argc, char** argv) {
     launch.terminate = [] { QCoreApplication::quit(); };
     launch.hasVisibleWindows = hasVisibleWindows;
     launch.warmUp = [&warmUp] { return warmUp.run(); };
+    launch.preferences = &preferences;
     AppDelegate delegate(std::move(launch));
 
     QObject::connect(&instance, &SingleInstanceGuard::reopenRequested, &delegate,

@@ -42,6 +42,11 @@ public:
     std::optional<Snapshot> load(MusicServiceKind service);
     // Deletes the snapshot files, later, on the queue.
     void clear();
+    // Runs the block on the queue after the file work queued before it, so that it sees the files
+    // as that work leaves them.
+    template <typename F> auto afterQueuedWork(F&& block) {
+        return m_queue.run(std::forward<F>(block));
+    }
 
     QString fileURL(MusicServiceKind service) const;
     QString legacyFileURL() const;

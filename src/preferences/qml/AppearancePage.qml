@@ -1,0 +1,37 @@
+import QtQuick
+
+FormPage {
+    id: page
+
+    readonly property var settings: controller ? controller.settings : null
+
+    FormSection {
+        SwitchRow {
+            title: "Album caption"
+            help: "Show the album and artist under the centre cover."
+            checked: page.settings ? page.settings.showAlbumText : false
+            onToggled: on => page.controller.setShowAlbumText(on)
+        }
+        SwitchRow {
+            title: "Hover details"
+            help: "Show details when hovering the centre cover."
+            checked: page.settings ? page.settings.inspectorEnabled : false
+            onToggled: on => page.controller.setInspectorEnabled(on)
+        }
+        SegmentedPicker {
+            label: "Look"
+            options: [{ value: "window", text: "Glass window" },
+                      { value: "windowless", text: "Cards only" }]
+            value: page.settings ? page.settings.windowMode : ""
+            onChosen: value => page.controller.setWindowMode(value)
+        }
+        SegmentedPicker {
+            label: "View size"
+            options: [{ value: "small", text: "Small" },
+                      { value: "medium", text: "Medium" },
+                      { value: "big", text: "Big" }]
+            value: page.settings ? page.settings.viewSize : ""
+            onChosen: value => page.controller.setViewSize(value)
+        }
+    }
+}

@@ -1,0 +1,22 @@
+import QtQuick
+
+// A page of the settings window: its sections in a column that scrolls without indicators.
+Flickable {
+    id: page
+
+    property var controller
+    default property alias sections: column.data
+
+    clip: true
+    contentWidth: width
+    contentHeight: column.implicitHeight + 32
+    boundsBehavior: Flickable.StopAtBounds
+
+    Column {
+        id: column
+        x: 16
+        y: 16
+        width: page.width - 32
+        spacing: 18
+    }
+}

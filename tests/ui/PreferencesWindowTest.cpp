@@ -1,0 +1,236 @@
+#include "preferences/PreferencesWindow.h"
+#include "base/QtScheduler.h"
+#include "fakes/FakeActivationPolicy.h"
+#include "fakes/FakeServiceSet.h"
+#include "fakes/InMemorySecretStore.h"
+#include "fakes/RecordingWorkspace.h"
+#include "platform/NetworkHttpClient.h"
+#include "preferences/CacheFiles.h"
+#include "preferences/PreferencesController.h"
+#include "services/spotify/SpotifyInternalAuth.h"
+#include "shell/DarkAppearance.h"
+
+#include <QDir>
+#include <QPromise>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class NoCacheFiles final : public CacheFiles {
+public:
+    QFuture<qint64> measure() override {
+        QPromise<qint64> promise;
+        promise.start();
+        promise.addResult(bytes);
+        promise.finish();
+        return promise.future();
+    }
+    void clearSnapshots() override {}
+    void clearArtwork() override {}
+    qint64 bytes = 1536;
+};
+
+// Every item under `item`, depth first.
+void collect(QQuickItem* item, QList<QQuickItem*>& out) {
+    out.append(item);
+    for (QQuickItem* child : item->childItems())
+        collect(child, out);
+}
+
+// The settings window over fake services, a recording workspace and a fake panel, on a real X
+// server.
+class PreferencesWindowTest : public ::testing::Test, public FakeServiceSet {
+protected:
+    static void SetUpTestSuite() { applyDarkAppearance(); }
+
+    PreferencesWindowTest() {
+        PreferencesCollaborators c{settings, services, scheduler, cacheFiles};
+        c.spotifyAuth = [this]() -> SpotifyInternalAuth& {
+            if (!auth)
+                auth = std::make_unique<SpotifyInternalAuth>(http, secrets, defaults, workspace,
+                                                             scheduler, SpotifyConfiguration());
+            return *auth;
+        };
+        c.relayoutPanel = [this] { panelCalls.append("relayout"); };
+        c.resetForReload = [this] { panelCalls.append("resetForReload"); };
+        c.registerHotkey = [this](KeyCombo combo) { registered.append(combo); };
+        c.hotkeyLastError = [this] { return hotkeyError; };
+        c.loginItemEnabled = [] { return false; };
+        c.setLoginItemEnabled = [](bool) {};
+        controller = std::make_unique<PreferencesController>(std::move(c));
+        window = std::make_unique<PreferencesWindow>(
+            *controller, activation, workspace, scheduler,
+            PreferencesWindow::Panel{[this] { panelCalls.append("hide"); },
+                                     [this] { panelCalls.append("refocus"); }});
+    }
+
+    QQuickWindow* open() {
+        window->show();
+        QQuickWindow* w = window->window();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        QTest::qWait(50);
+        return w;
+    }
+
+    QList<QQuickItem*> items() const {
+        QList<QQuickItem*> all;
+        collect(window->window()->contentItem(), all);
+        return all;
+    }
+
+    // The visible item showing exactly `text`, or null.
+    QQuickItem* textItem(const QString& text) const {
+        for (QQuickItem* item : items())
+            if (item->isVisible() && item->property("text").toString() == text &&
+                (item->inherits("QQuickText") || item->inherits("QQuickAbstractButton")))
+                return item;
+        return nullptr;
+    }
+    QQuickItem* named(const QString& name) const {
+        for (QQuickItem* item : items())
+            if (item->objectName() == name && item->isVisible())
+                return item;
+        return nullptr;
+    }
+
+    void click(QQuickItem* item) {
+        ASSERT_NE(item, nullptr);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window->window(), Qt::LeftButton, {}, centre.toPoint());
+        QTest::qWait(30);
+    }
+
+    void openPage(const QString& name) {
+        click(named("tab-" + name));
+        EXPECT_EQ(controller->page(), name);
+    }
+
+    QImage screenshot(const QString& name) {
+        QImage image = window->window()->grabWindow();
+        image.save(QDir::current().filePath("preferences-" + name + ".png"));
+        return image;
+    }
+
+    void expectTexts(const QStringList& texts) {
+        for (const QString& text : texts)
+            EXPECT_NE(textItem(text), nullptr) << text.toStdString();
+    }
+
+    QtScheduler scheduler;
+    NoCacheFiles cacheFiles;
+    FakeActivationPolicy activation;
+    RecordingWorkspace workspace;
+    NetworkHttpClient http;
+    InMemorySecretStore secrets;
+    std::unique_ptr<SpotifyInternalAuth> auth;
+    QStringList panelCalls;
+    QList<KeyCombo> registered;
+    std::optional<QString> hotkeyError;
+    std::unique_ptr<PreferencesController> controller;
+    std::unique_ptr<PreferencesWindow> window;
+};
+
+TEST_F(PreferencesWindowTest, OpensAsAFixedDarkWindowInFrontAndClosingGivesThePanelBackTheKeys) {
+    activation.current = ActivationPolicy::Policy::accessory;
+    QQuickWindow* w = open();
+    EXPECT_EQ(panelCalls, QStringList{"hide"});
+    EXPECT_EQ(activation.current, ActivationPolicy::Policy::regular);
+    EXPECT_EQ(w->title(), "Murrelow Settings");
+    EXPECT_EQ(w->size(), QSize(480, 480));
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+
+    const QImage image = screenshot("window");
+    EXPECT_EQ(image.pixelColor(8, image.height() - 8), QColor(0x0a, 0x0a, 0x0a));
+
+    controller->setPage("general");
+    window->show(); // brings the same window to the front, on the same page
+    EXPECT_EQ(window->window(), w);
+    EXPECT_EQ(controller->page(), "general");
+
+    w->close();
+    QTRY_COMPARE(activation.current, ActivationPolicy::Policy::accessory);
+    QTRY_COMPARE(panelCalls.last(), "refocus");
+}
+
+TEST_F(PreferencesWindowTest, EachTabShowsItsPageWithItsTexts) {
+    open();
+    const QStringList tabs{"Appearance", "Playback", "Controls", "General"};
+    expectTexts(tabs);
+    expectTexts({"Album caption", "Show the album and artist under the centre cover.",
+                 "Hover details", "Show details when hovering the centre cover.", "Look",
+                 "Glass window", "Cards only", "View size", "Small", "Medium", "Big"});
+    const QImage appearance = screenshot("appearance");
+    // The selected tab's title is white, the others secondary.
+    auto brightest = [&](QQuickItem* label) {
+        const QRectF r = label->mapRectToScene(label->boundingRect());
+        int best = 0;
+        for (int y = int(r.top()); y < int(r.bottom()); ++y)
+            for (int x = int(r.left()); x < int(r.right()); ++x)
+                best = std::max(best, appearance.pixelColor(x, y).red());
+        return best;
+    };
+    EXPECT_GT(brightest(textItem("Appearance")), 240);
+    EXPECT_LT(brightest(textItem("Playback")), 200);
+
+    openPage("playback");
+    expectTexts({"Music service", "Apple Music", "Spotify", "Browse", "Library", "Playlist",
+                 "Start albums", "From the first song", "Shuffled"});
+    EXPECT_EQ(textItem("Liked Songs"), nullptr);
+    screenshot("playback");
+
+    openPage("general");
+    QTRY_VERIFY(textItem("Cache: 2 KB") != nullptr);
+    expectTexts({"Open at login", "Menu bar icon", "Dynamic", "Static", "Cache",
+                 "Temporary files that Murrelow stores for a faster experience.", "Clear cache"});
+    screenshot("general");
+}
+
+TEST_F(PreferencesWindowTest, ThePlaybackPageFollowsTheServiceAndTheSource) {
+    spotify->ops.loadPlaylists.setResult({{"p1", "Road trip"}, {"p2", "Focus"}});
+    open();
+    openPage("playback");
+    click(named("Music service:Spotify"));
+    EXPECT_EQ(settings.musicServiceKind(), MusicServiceKind::spotify);
+    expectTexts({"Restart is recommended after switching music service.", "Not logged in",
+                 "Log in with Spotify", "Liked Songs",
+                 "Your Spotify username (the long ID, not your display name). Find it in the "
+                 "Spotify app: click your profile picture, then Account — the username is shown "
+                 "there."});
+
+    click(named("Browse:Playlist"));
+    EXPECT_EQ(settings.showOnOpen(), ShowOnOpenSource::dedicatedPlaylist);
+    QTRY_COMPARE(controller->playlists().size(), 2);
+    expectTexts({"Playlist",
+                 "The full tracklist is only available in Library mode. In Playlist and Liked "
+                 "Songs, pinching a track shows its cover art instead."});
+    screenshot("playback-spotify");
+
+    // The masked field keeps its text when shown in the clear.
+    settings.setSpotifyUsername("user-id-123");
+    QQuickItem* field = named("spotifyUsername");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->property("displayText").toString(), QString(11, QChar(0x25cf)));
+    click(named("spotifyUsernameEye"));
+    EXPECT_EQ(field->property("displayText").toString(), "user-id-123");
+    EXPECT_EQ(field->property("text").toString(), "user-id-123");
+}
+
+TEST_F(PreferencesWindowTest, TheLoginButtonOpensSpotifysAuthorizePageInTheBrowser) {
+    settings.setMusicServiceKind(MusicServiceKind::spotify);
+    open();
+    openPage("playback");
+    click(named("spotifyLogin"));
+    ASSERT_EQ(workspace.openedUrls.size(), 1);
+    const QUrl url = workspace.openedUrls.first();
+    EXPECT_EQ(url.host(), "accounts.spotify.com");
+    EXPECT_EQ(url.path(), "/authorize");
+    EXPECT_TRUE(url.query().contains("code_challenge_method=S256"));
+    EXPECT_TRUE(url.query().contains("redirect_uri=http"));
+}
+
+} // namespace
