@@ -38,7 +38,9 @@ public:
         co_await Awaiter{flight.get()};
         if (flight->m_error)
             std::rethrow_exception(flight->m_error);
-        co_return *flight->m_value;
+        // A copy: QCoro moves from what co_return names, and every waiter reads this value.
+        T value = *flight->m_value;
+        co_return value;
     }
 
 private:

@@ -141,9 +141,11 @@ void SpotifyInternalAuth::acceptLoopbackConnection(QTcpSocket* socket) {
 void SpotifyInternalAuth::handleLoopbackRequest(LoopbackConnection* connection,
                                                 std::optional<QByteArray> bytes) {
     const LoopbackRedirect redirect = readLoopbackRedirect(bytes, m_expectedState);
-    connection->replyAndClose(loopbackReply());
+    const bool exchanging = redirect.accepted && redirect.code && m_codeVerifier;
+    connection->replyAndClose(
+        loopbackReply(exchanging ? LoopbackOutcome::loggedIn : LoopbackOutcome::notCompleted));
     stopLoopbackListener();
-    if (!redirect.accepted || !redirect.code || !m_codeVerifier)
+    if (!exchanging)
         return;
     const QString code = *redirect.code;
     const QString verifier = *m_codeVerifier;
@@ -264,8 +266,11 @@ SpotifyInternalAuth::runRefresh(std::shared_ptr<SharedFlight<QString>> flight) {
 
 QCoro::Task<QString> SpotifyInternalAuth::validClientToken() {
     if (m_cachedClientToken && m_clientTokenExpiresAt &&
-        *m_clientTokenExpiresAt > m_scheduler.now() + clientTokenMargin)
-        co_return *m_cachedClientToken;
+        *m_clientTokenExpiresAt > m_scheduler.now() + clientTokenMargin) {
+        // A copy: QCoro moves from what co_return names, and the token is used again.
+        QString token = *m_cachedClientToken;
+        co_return token;
+    }
     co_return co_await shareFlight(&SpotifyInternalAuth::m_inFlightClientToken,
                                    &SpotifyInternalAuth::runClientTokenRequest);
 }

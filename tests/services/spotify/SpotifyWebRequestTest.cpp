@@ -177,3 +177,33 @@ TEST(SpotifyWebRequest, APathThatWouldLeaveTheWebApiHostIsNotSent) {
         EXPECT_TRUE(rig.webRequests().isEmpty());
     }
 }
+
+TEST(SpotifyWebRequest, EveryRequestCarriesTheCachedClientToken) {
+    WebRequestRig rig;
+    rig.server.route("GET", "/web/x", FakeHttpReply::answer(200, "ok"));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(rig.send("/web/x").get(), "ok");
+    const QList<RecordedRequest> sent = rig.webRequests();
+    ASSERT_EQ(sent.size(), 5);
+    for (const RecordedRequest& request : sent)
+        EXPECT_EQ(request.header("client-token"), "client-1");
+    EXPECT_EQ(rig.requestsTo("/v1/clienttoken").size(), 1);
+}
+
+TEST(SpotifyWebRequest, RequestsStartedTogetherShareOneClientTokenAndAllSendIt) {
+    WebRequestRig rig;
+    rig.server.route("GET", "/web/x", FakeHttpReply::answer(200, "ok"));
+    QList<TaskProbe<QByteArray>> probes;
+    for (int i = 0; i < 3; ++i)
+        probes.append(TaskProbe<QByteArray>(rig.service->sendWebRequest(
+            QStringLiteral("/web/x"), "GET", std::nullopt, std::nullopt, "application/json")));
+    for (const TaskProbe<QByteArray>& probe : probes) {
+        ASSERT_TRUE(waitUntilDone(probe));
+        EXPECT_EQ(probe.get(), "ok");
+    }
+    const QList<RecordedRequest> sent = rig.webRequests();
+    ASSERT_EQ(sent.size(), 3);
+    for (const RecordedRequest& request : sent)
+        EXPECT_EQ(request.header("client-token"), "client-1");
+    EXPECT_EQ(rig.requestsTo("/v1/clienttoken").size(), 1);
+}
