@@ -167,12 +167,16 @@ void FakeHttpServer::route(const QByteArray& method, const QByteArray& path,
                            QList<FakeHttpReply> replies, Predicate when) {
     if (replies.isEmpty())
         throw std::invalid_argument("a route needs at least one reply");
-    m_routes.append(Route{method, path, std::move(when), std::move(replies)});
+    m_routes.append(Route{method, path, std::move(when), std::move(replies), 0, {}});
 }
 
 void FakeHttpServer::route(const QByteArray& method, const QByteArray& path, FakeHttpReply reply,
                            Predicate when) {
     route(method, path, QList<FakeHttpReply>{std::move(reply)}, std::move(when));
+}
+
+void FakeHttpServer::routeTo(const QByteArray& method, const QByteArray& path, Handler handler) {
+    m_routes.append(Route{method, path, {}, {}, 0, std::move(handler)});
 }
 
 void FakeHttpServer::accept() {
@@ -291,6 +295,8 @@ FakeHttpReply FakeHttpServer::replyFor(const RecordedRequest& request) {
             continue;
         if (route->when && !route->when(request))
             continue;
+        if (route->handler)
+            return route->handler(request);
         const qsizetype index = std::min(route->used, route->replies.size() - 1);
         ++route->used;
         return route->replies[index];

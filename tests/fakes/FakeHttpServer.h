@@ -61,6 +61,10 @@ public:
     void route(const QByteArray& method, const QByteArray& path, FakeHttpReply reply,
                Predicate when = {});
 
+    // Answers every request with this method and path with what `handler` makes of it; tried
+    // in turn with the routes above.
+    void routeTo(const QByteArray& method, const QByteArray& path, Handler handler);
+
     // Answers the requests that no route matches (instead of 404).
     void setHandler(Handler handler) { m_handler = std::move(handler); }
 
@@ -81,6 +85,7 @@ private:
         Predicate when;
         QList<FakeHttpReply> replies;
         qsizetype used = 0;
+        Handler handler;
     };
     struct Connection {
         QByteArray buffer;

@@ -7,8 +7,8 @@ LoopbackConnection::LoopbackConnection(QTcpSocket* socket, RequestHandler onRequ
     : QObject(parent), m_socket(socket), m_onRequest(std::move(onRequest)) {
     m_socket->setParent(this);
     connect(m_socket, &QTcpSocket::readyRead, this, &LoopbackConnection::readOnce);
-    connect(m_socket, &QTcpSocket::disconnected, this, &LoopbackConnection::finishWithoutBytes);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, &LoopbackConnection::finishWithoutBytes);
+    connect(m_socket, &QTcpSocket::disconnected, this, &LoopbackConnection::peerLeft);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &LoopbackConnection::peerLeft);
     if (m_socket->bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, &LoopbackConnection::readOnce, Qt::QueuedConnection);
 }
@@ -23,7 +23,8 @@ void LoopbackConnection::readOnce() {
     m_onRequest(this, bytes);
 }
 
-void LoopbackConnection::finishWithoutBytes() {
+void LoopbackConnection::peerLeft() {
+    m_peerGone = true;
     if (m_closing) {
         deleteLater();
         return;
@@ -43,7 +44,9 @@ void LoopbackConnection::replyAndClose(const QByteArray& message) {
     if (m_closing)
         return;
     m_closing = true;
-    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+    // A peer that closed or reset gets nothing: writing would revive a socket that is gone.
+    if (m_peerGone || m_socket->state() != QAbstractSocket::ConnectedState) {
+        m_socket->abort();
         deleteLater();
         return;
     }

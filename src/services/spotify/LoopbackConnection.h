@@ -19,15 +19,16 @@ public:
     // Takes ownership of `socket`.
     LoopbackConnection(QTcpSocket* socket, RequestHandler onRequest, QObject* parent);
 
-    // Sends `message` whole, then closes; also when the peer is already gone.
+    // Sends `message` whole, then closes; when the peer has closed or reset, closes at once.
     void replyAndClose(const QByteArray& message);
 
 private:
     void readOnce();
-    void finishWithoutBytes();
+    void peerLeft();
 
     QTcpSocket* m_socket;
     RequestHandler m_onRequest;
     bool m_received = false;
     bool m_closing = false;
+    bool m_peerGone = false;
 };

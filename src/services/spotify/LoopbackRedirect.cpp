@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QStringDecoder>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace {
 
@@ -15,16 +16,12 @@ std::optional<QString> strictUtf8(const QByteArray& bytes) {
 }
 
 // Name to value of the query items that have a value; the first of a repeated name wins.
-QHash<QString, QString> queryParameters(const QByteArray& encodedQuery) {
+QHash<QString, QString> queryParameters(const QUrl& url) {
     QHash<QString, QString> parameters;
-    for (const QByteArray& item : encodedQuery.split('&')) {
-        const qsizetype equals = item.indexOf('=');
-        if (equals < 0)
-            continue;
-        const QString name = QUrl::fromPercentEncoding(item.left(equals));
-        if (!parameters.contains(name))
-            parameters.insert(name, QUrl::fromPercentEncoding(item.mid(equals + 1)));
-    }
+    const QList<std::pair<QString, QString>> items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+    for (const auto& [name, value] : items)
+        if (!value.isNull() && !parameters.contains(name)) // a null value: the item had no "="
+            parameters.insert(name, value);
     return parameters;
 }
 
@@ -44,8 +41,7 @@ LoopbackRedirect readLoopbackRedirect(const std::optional<QByteArray>& bytes,
     const QUrl url(QStringLiteral("http://127.0.0.1") + pieces[1], QUrl::StrictMode);
     if (!url.isValid())
         return {};
-    const QHash<QString, QString> parameters =
-        queryParameters(url.query(QUrl::FullyEncoded).toLatin1());
+    const QHash<QString, QString> parameters = queryParameters(url);
     const auto state = parameters.constFind(QStringLiteral("state"));
     if (!expectedState || state == parameters.cend() || *state != *expectedState)
         return {};
@@ -56,9 +52,13 @@ LoopbackRedirect readLoopbackRedirect(const std::optional<QByteArray>& bytes,
     return redirect;
 }
 
-QByteArray loopbackReply() {
-    const QByteArray body = "<html><body><h1>Logged in to Spotify</h1><p>You can close this tab "
-                            "and return to Murrelow.</p></body></html>";
+QByteArray loopbackReply(LoopbackOutcome outcome) {
+    const QByteArray body =
+        outcome == LoopbackOutcome::loggedIn
+            ? QByteArray("<html><body><h1>Logged in to Spotify</h1><p>You can close this tab and "
+                         "return to Murrelow.</p></body></html>")
+            : QByteArray("<html><body><h1>Spotify login did not complete</h1><p>You can close "
+                         "this tab and try again from Murrelow.</p></body></html>");
     return "HTTP/1.1 200 OK\r\n"
            "Content-Type: text/html\r\n"
            "Content-Length: " +

@@ -15,5 +15,8 @@ struct LoopbackRedirect {
 LoopbackRedirect readLoopbackRedirect(const std::optional<QByteArray>& bytes,
                                       const std::optional<QString>& expectedState);
 
-// The fixed page every request on the listener gets, as a complete HTTP/1.1 message.
-QByteArray loopbackReply();
+enum class LoopbackOutcome { loggedIn, notCompleted };
+
+// The page the browser gets, as a complete HTTP/1.1 message: "Logged in" only for a redirect
+// whose code is being exchanged; otherwise a page of the same form asking to try again.
+QByteArray loopbackReply(LoopbackOutcome outcome);

@@ -65,10 +65,15 @@ TEST(LoopbackRedirect, NothingIsAcceptedWithoutAnExpectedState) {
     EXPECT_FALSE(redirect.code);
 }
 
-TEST(LoopbackRedirect, ReplyIsTheFixedPage) {
-    const QByteArray body = "<html><body><h1>Logged in to Spotify</h1><p>You can close this tab "
-                            "and return to Murrelow.</p></body></html>";
-    EXPECT_EQ(loopbackReply(), "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
-                                   QByteArray::number(body.size()) +
-                                   "\r\nConnection: close\r\n\r\n" + body);
+TEST(LoopbackRedirect, TheReplySaysWhetherTheLoginGoesOn) {
+    const auto message = [](const QByteArray& body) {
+        return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+               QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    };
+    EXPECT_EQ(loopbackReply(LoopbackOutcome::loggedIn),
+              message("<html><body><h1>Logged in to Spotify</h1><p>You can close this tab and "
+                      "return to Murrelow.</p></body></html>"));
+    EXPECT_EQ(loopbackReply(LoopbackOutcome::notCompleted),
+              message("<html><body><h1>Spotify login did not complete</h1><p>You can close this "
+                      "tab and try again from Murrelow.</p></body></html>"));
 }

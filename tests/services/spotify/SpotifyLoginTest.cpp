@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 using namespace std::chrono_literals;
 
@@ -104,7 +105,7 @@ TEST(SpotifyLogin, AGoodRedirectExchangesTheCodeAndStoresTheTokens) {
 
     BrowserConnection browser(page.port());
     browser.send(redirect("code=c%2Bo/de&state=" + page.state()));
-    EXPECT_EQ(browser.reply(), loopbackReply());
+    EXPECT_EQ(browser.reply(), loopbackReply(LoopbackOutcome::loggedIn));
     ASSERT_TRUE(processEventsUntil([&] { return auth.isLoggedIn(); }));
 
     const RecordedRequest exchange = rig.requestsTo("/api/token").value(0);
@@ -133,6 +134,8 @@ TEST(SpotifyLogin, UnusableRedirectsGetThePageStopTheListenerAndExchangeNothing)
         {"wrong state", [](const QString&) { return redirect("code=abc&state=wrong"); }},
         {"no state", [](const QString&) { return redirect("code=abc"); }},
         {"no code", [](const QString& state) { return redirect("state=" + state); }},
+        {"refused in the browser",
+         [](const QString& state) { return redirect("error=access_denied&state=" + state); }},
         {"site icon",
          [](const QString&) { return QByteArray("GET /favicon.ico HTTP/1.1\r\n\r\n"); }},
         {"empty connection", {}},
@@ -147,7 +150,7 @@ TEST(SpotifyLogin, UnusableRedirectsGetThePageStopTheListenerAndExchangeNothing)
         ASSERT_TRUE(browser.connected());
         if (c.request) {
             browser.send(c.request(page.state()));
-            EXPECT_EQ(browser.reply(), loopbackReply());
+            EXPECT_EQ(browser.reply(), loopbackReply(LoopbackOutcome::notCompleted));
         } else {
             browser.close();
             browser.reply();
@@ -171,12 +174,12 @@ TEST(SpotifyLogin, AConnectionAcceptedBeforeTheListenerStoppedStillCompletesTheL
 
     // Right state, no code: the login waits on, but the listener takes no new connection.
     early.send(redirect("state=" + page.state()));
-    EXPECT_EQ(early.reply(), loopbackReply());
+    EXPECT_EQ(early.reply(), loopbackReply(LoopbackOutcome::notCompleted));
     EXPECT_FALSE(listening(page.port()));
     EXPECT_TRUE(rig.http.sent.isEmpty());
 
     later.send(redirect("code=abc&state=" + page.state()));
-    EXPECT_EQ(later.reply(), loopbackReply());
+    EXPECT_EQ(later.reply(), loopbackReply(LoopbackOutcome::loggedIn));
     EXPECT_TRUE(processEventsUntil([&] { return auth.isLoggedIn(); }));
 }
 
@@ -189,7 +192,7 @@ TEST(SpotifyLogin, OnlyTheFirstBytesOfALongRequestAreRead) {
     BrowserConnection browser(page.port());
     browser.send(redirect("code=abc&state=" + page.state()).chopped(2) +
                  "X-Pad: " + QByteArray(20000, 'x') + "\r\n\r\n");
-    EXPECT_EQ(browser.reply(), loopbackReply());
+    EXPECT_EQ(browser.reply(), loopbackReply(LoopbackOutcome::loggedIn));
     EXPECT_TRUE(processEventsUntil([&] { return auth.isLoggedIn(); }));
 }
 
@@ -206,7 +209,7 @@ TEST(SpotifyLogin, ASecondLoginReplacesTheFirstListenerAndState) {
 
     BrowserConnection stale(second.port());
     stale.send(redirect("code=abc&state=" + first.state()));
-    EXPECT_EQ(stale.reply(), loopbackReply());
+    EXPECT_EQ(stale.reply(), loopbackReply(LoopbackOutcome::notCompleted));
     EXPECT_TRUE(rig.http.sent.isEmpty());
     EXPECT_FALSE(listening(second.port()));
 }
@@ -272,4 +275,41 @@ TEST(LoopbackListener, ListensOnIPv4LoopbackOnly) {
         outside.connectToHost(address, listener.port());
         EXPECT_FALSE(outside.waitForConnected(2000));
     }
+}
+
+namespace {
+
+QStringList capturedWarnings;
+
+void captureWarning(QtMsgType, const QMessageLogContext&, const QString& message) {
+    capturedWarnings.append(message);
+}
+
+} // namespace
+
+TEST(SpotifyLogin, ABrowserThatResetsBeforeTheReplyIsClosedQuietly) {
+    SpotifyTestRig rig;
+    SpotifyInternalAuth& auth = rig.start();
+    auth.startLogin();
+    const AuthorizePage page = lastAuthorizePage(rig.workspace);
+    capturedWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureWarning);
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress(QHostAddress::LocalHost), page.port());
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        socket.write(redirect("state=" + page.state()));
+        socket.waitForBytesWritten(2000);
+        // A zero linger time turns the close into a reset.
+        const linger resetOnClose{1, 0};
+        setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &resetOnClose,
+                   sizeof resetOnClose);
+        socket.abort();
+    }
+    processEventsUntil([&] { return !listening(page.port()); });
+    // Let the closing connection finish its work.
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(listening(page.port()));
+    EXPECT_EQ(capturedWarnings, QStringList());
 }

@@ -38,9 +38,10 @@ private:
     HttpClient& m_inner;
 };
 
-// Runs the event loop until `condition` holds or a few seconds pass (real sockets are involved).
-inline bool processEventsUntil(const std::function<bool()>& condition) {
-    QDeadlineTimer deadline(std::chrono::seconds(10));
+// Runs the event loop until `condition` holds or `timeout` passes (real sockets are involved).
+inline bool processEventsUntil(const std::function<bool()>& condition,
+                               std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    QDeadlineTimer deadline(timeout);
     while (!condition() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
     return condition();
