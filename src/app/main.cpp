@@ -36,6 +36,9 @@ namespace {
 // The application's own identifier; the Spotify tokens are stored under it in the keyring.
 const QString applicationIdentifier = QStringLiteral("app.murrelow.Murrelow");
 
+// How long a quit waits for the keyring to carry out a logout or a refreshed token pair.
+constexpr auto keyringWriteWait = std::chrono::seconds(2);
+
 // Global shortcuts and panel placement need X11: on a Wayland session run through XWayland.
 void preferX11() {
     if (qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") &&
@@ -115,11 +118,17 @@ int main(int argc, char** argv) {
     TrayStatusItem trayItem;
     StatusItemController statusItem(trayItem);
 
+    const auto quit = [&] {
+        if (!secrets)
+            return QCoreApplication::quit();
+        secrets->whenWritesFinished(scheduler, keyringWriteWait, [] { QCoreApplication::quit(); });
+    };
+
     LaunchCollaborators launch{activation, scheduler, statusItem};
     launch.hotkeySetting = [&settings] { return settings.hotkey(); };
     launch.applyAppearance = applyDarkAppearance;
     launch.showAboutPanel = showAboutPanel;
-    launch.terminate = [] { QCoreApplication::quit(); };
+    launch.terminate = quit;
     launch.hasVisibleWindows = hasVisibleWindows;
     launch.warmUp = [&warmUp] { return warmUp.run(); };
     launch.preferences = &preferences;
@@ -128,8 +137,7 @@ int main(int argc, char** argv) {
     QObject::connect(&instance, &SingleInstanceGuard::reopenRequested, &delegate,
                      &AppDelegate::handleReopenRequest);
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app,
-                     &QCoreApplication::quit);
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, quit);
 
     QMetaObject::invokeMethod(&delegate, &AppDelegate::applicationDidFinishLaunching,
                               Qt::QueuedConnection);

@@ -1,11 +1,21 @@
 #include "model/AlbumMetadataCache.h"
 
+#include "base/BoundedFileRead.h"
+#include "base/Log.h"
 #include "model/SettingsStore.h"
 #include "model/SnapshotJson.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <unistd.h>
+
+namespace {
+// Ten times the size of a 10,000-album list; a larger file is not read.
+constexpr qint64 snapshotSizeLimit = 64 * 1024 * 1024;
+} // namespace
 
 bool AlbumMetadataCache::Snapshot::matchesSettings(const SettingsStore& settings) const {
     return matches(settings.showOnOpen(), settings.musicServiceKind(),
@@ -52,13 +62,27 @@ void AlbumMetadataCache::save(Snapshot snapshot) {
         return;
     snapshot.version = 1;
     const QString path = fileURL(snapshot.service.value_or(MusicServiceKind::appleMusic));
-    m_queue.async([snapshot = std::move(snapshot), path] {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return;
-        file.write(encodeSnapshot(snapshot));
-        file.commit(); // on failure the earlier file stays
-    });
+    m_queue.async([this, snapshot = std::move(snapshot), path] { write(snapshot, path); });
+}
+
+// On the queue.
+void AlbumMetadataCache::write(const Snapshot& snapshot, const QString& path) {
+    const QFileInfo target(path);
+    // A FIFO, a device or a link to one in the file's place goes; the save would otherwise
+    // write where the link points.
+    if ((target.exists() || target.isSymLink()) && !target.isFile())
+        ::unlink(QFile::encodeName(path).constData());
+    for (const QString& snapshotFile : {fileURL(MusicServiceKind::appleMusic),
+                                        fileURL(MusicServiceKind::spotify), legacyFileURL()})
+        removeLeftoverTemporaryFiles(m_root, QFileInfo(snapshotFile).fileName());
+    QSaveFile file(path);
+    // On failure the earlier file stays.
+    if (!file.open(QIODevice::WriteOnly) || file.write(encodeSnapshot(snapshot)) < 0 ||
+        !file.commit())
+        return m_saveFailures.failed(
+            path + QString::number(file.error()),
+            QStringLiteral("Couldn't save the album list to %1: %2").arg(path, file.errorString()));
+    m_saveFailures.succeeded();
 }
 
 std::optional<AlbumMetadataCache::Snapshot> AlbumMetadataCache::load(MusicServiceKind service) {
@@ -87,12 +111,15 @@ void AlbumMetadataCache::clear() {
 
 std::optional<AlbumMetadataCache::Snapshot>
 AlbumMetadataCache::readSnapshot(const QString& path) const {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const BoundedFileRead file = readRegularFile(path, snapshotSizeLimit, snapshotBuffer);
+    if (file.status == BoundedFileRead::Status::missing)
         return std::nullopt;
-    const qint64 size = file.size();
-    QByteArray contents = snapshotBuffer(size);
-    if (file.read(contents.data(), size) != size)
+    if (!file.ok()) {
+        logLine(QStringLiteral("Couldn't read the album list: %1").arg(file.problem(path)));
         return std::nullopt;
-    return decodeSnapshot(contents);
+    }
+    auto snapshot = decodeSnapshot(file.contents);
+    if (!snapshot)
+        logLine(QStringLiteral("Couldn't decode the album list in %1").arg(path));
+    return snapshot;
 }

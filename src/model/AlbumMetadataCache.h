@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/FailureLog.h"
 #include "base/SerialQueue.h"
 #include "model/Album.h"
 #include "model/Enumerations.h"
@@ -52,9 +53,12 @@ public:
     QString legacyFileURL() const;
 
 private:
+    void write(const Snapshot& snapshot, const QString& path);
+    // Missing, unreadable and undecodable files give nothing; all but a missing one log.
     std::optional<Snapshot> readSnapshot(const QString& path) const;
 
     QString m_root;
+    FailureLog m_saveFailures;
     SerialQueue m_queue;
 };
 

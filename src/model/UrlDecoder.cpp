@@ -45,10 +45,16 @@ bool allIn(std::string_view text, const std::array<bool, 256>& table) {
 } // namespace
 
 std::optional<QUrl> UrlDecoder::parse(const QString& text) {
-    QUrl url(text, QUrl::StrictMode);
+    const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.isRelative())
         return std::nullopt;
-    return url;
+    // QUrl keeps apart forms that encode to one text (a "#" in the fragment and its "%23"), so
+    // a URL read back from its own encoded text could differ from the one that was written.
+    // The URL given is the one that text reads back as: it survives any number of round trips.
+    const QString encoded = url.toString(QUrl::FullyEncoded);
+    if (encoded == text)
+        return url;
+    return QUrl(encoded, QUrl::StrictMode);
 }
 
 std::optional<QUrl> UrlDecoder::decode(std::string_view utf8) {

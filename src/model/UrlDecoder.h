@@ -16,6 +16,7 @@ class UrlDecoder {
 public:
     std::optional<QUrl> decode(std::string_view utf8);
 
+    // The URL that `text` gives, in the form its encoded text reads back as.
     static std::optional<QUrl> parse(const QString& text);
 
 private:

@@ -1,7 +1,9 @@
 #include "platform/JsonFileDefaultsStore.h"
 
+#include "base/BoundedFileRead.h"
 #include "base/Log.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,11 +11,16 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <cstdio>
+
 namespace {
 const QString boolTag = QStringLiteral("bool");
 const QString intTag = QStringLiteral("int");
 const QString doubleTag = QStringLiteral("double");
 const QString textTag = QStringLiteral("text");
+
+// Far beyond any real settings file; a larger one is not read.
+constexpr qint64 sizeLimit = 16 * 1024 * 1024;
 
 QJsonObject encode(const DefaultsValue& value) {
     if (const auto* b = std::get_if<bool>(&value))
@@ -54,14 +61,49 @@ JsonFileDefaultsStore::JsonFileDefaultsStore(QString filePath) : filePath_(std::
 }
 
 void JsonFileDefaultsStore::load() {
-    QFile file(filePath_);
-    if (!file.open(QIODevice::ReadOnly))
+    const BoundedFileRead file = readRegularFile(filePath_, sizeLimit);
+    if (file.status == BoundedFileRead::Status::missing)
         return;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    const QJsonObject root = document.object();
-    for (auto it = root.begin(); it != root.end(); ++it)
-        if (auto value = decode(it.value()))
-            values_.insert(it.key(), std::move(*value));
+    QJsonParseError parseError{};
+    const QJsonDocument document =
+        file.ok() ? QJsonDocument::fromJson(file.contents, &parseError) : QJsonDocument();
+    if (file.ok() && parseError.error == QJsonParseError::NoError && document.isObject()) {
+        const QJsonObject root = document.object();
+        for (auto it = root.begin(); it != root.end(); ++it)
+            if (auto value = decode(it.value()))
+                values_.insert(it.key(), std::move(*value));
+        return;
+    }
+    const QString problem =
+        file.ok() ? QStringLiteral("%1 is damaged").arg(filePath_) : file.problem(filePath_);
+    if (file.ok() && file.contents.isEmpty()) {
+        logLine(QStringLiteral("The settings file %1 is empty; using the defaults").arg(filePath_));
+        return;
+    }
+    setAside(problem);
+}
+
+// The next save would replace the file: what it held is kept beside it under a timestamped
+// name (a link is moved, never its target).
+void JsonFileDefaultsStore::setAside(const QString& problem) {
+    const QString stamped =
+        filePath_ + QStringLiteral(".damaged-") +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    const auto taken = [](const QString& path) {
+        const QFileInfo info(path);
+        return info.exists() || info.isSymLink();
+    };
+    QString keptPath = stamped;
+    for (int copy = 2; taken(keptPath); ++copy)
+        keptPath = stamped + QLatin1Char('-') + QString::number(copy);
+    // rename(2) itself: QFile::rename would fall back to copying the contents.
+    if (::rename(QFile::encodeName(filePath_).constData(),
+                 QFile::encodeName(keptPath).constData()) == 0)
+        logLine(
+            QStringLiteral("Couldn't read the settings: %1; kept it as %2 and using the defaults")
+                .arg(problem, keptPath));
+    else
+        logLine(QStringLiteral("Couldn't read the settings: %1; using the defaults").arg(problem));
 }
 
 std::optional<DefaultsValue> JsonFileDefaultsStore::value(const QString& key) const {
@@ -90,10 +132,20 @@ void JsonFileDefaultsStore::save() const {
         root.insert(it.key(), encode(it.value()));
 
     // The values stay in memory when the file cannot be written; the next change tries again.
-    QDir().mkpath(QFileInfo(filePath_).absolutePath());
+    const auto failed = [this](const QString& kind, const QString& reason) {
+        saveFailures_.failed(
+            kind, QStringLiteral("Couldn't save the settings to %1: %2").arg(filePath_, reason));
+    };
+    const QFileInfo target(filePath_);
+    if (target.exists() && !target.isFile())
+        return failed(QStringLiteral("not a regular file"),
+                      QStringLiteral("it is not a regular file"));
+    const QString folder = target.absolutePath();
+    QDir().mkpath(folder);
+    removeLeftoverTemporaryFiles(folder, target.fileName());
     QSaveFile file(filePath_);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0 || !file.commit())
-        logLine(QStringLiteral("Couldn't save the settings to %1: %2")
-                    .arg(filePath_, file.errorString()));
+        return failed(QString::number(file.error()), file.errorString());
+    saveFailures_.succeeded();
 }

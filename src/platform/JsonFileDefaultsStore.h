@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/FailureLog.h"
 #include "platform/DefaultsStore.h"
 
 #include <QHash>
@@ -7,8 +8,9 @@
 
 // The user defaults on Linux: one JSON object in a file, each value tagged with its type
 // ({"hotkeyKeyCode": {"int": 38}}) so that types survive a reload. The file is read once here
-// and rewritten whole, atomically, on every change. A missing or unreadable file reads as empty.
-// Safe to use from several threads.
+// and rewritten whole, atomically, on every change. A missing file reads as empty; one that is
+// damaged, too large or no regular file reads as empty too and is moved aside, so that the next
+// save does not destroy what it held. Safe to use from several threads.
 class JsonFileDefaultsStore final : public DefaultsStore {
 public:
     explicit JsonFileDefaultsStore(QString filePath);
@@ -19,9 +21,11 @@ public:
 
 private:
     void load();
+    void setAside(const QString& problem);
     void save() const; // with mutex_ held
 
     const QString filePath_;
     mutable std::mutex mutex_;
     QHash<QString, DefaultsValue> values_;
+    mutable FailureLog saveFailures_;
 };

@@ -3,7 +3,9 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
-#include <QEventLoop>
+#include <QPointer>
+#include <coroutine>
+#include <memory>
 #include <qt6keychain/keychain.h>
 
 namespace {
@@ -25,35 +27,51 @@ template <typename JobType> JobType* makeJob(const QString& service, const QStri
     auto* job = new JobType(service);
     job->setInsecureFallback(false);
     job->setKey(account);
-    return job;
+    return job; // deletes itself after it has finished
 }
+
+// Resumes its awaiter when the job has finished, also when it finishes before the co_await.
+class JobFinished {
+public:
+    explicit JobFinished(QKeychain::Job* job) : m_state(std::make_shared<State>()) {
+        QObject::connect(job, &QKeychain::Job::finished, job, [state = m_state] {
+            state->done = true;
+            if (state->waiter)
+                std::exchange(state->waiter, {}).resume();
+        });
+    }
+
+    bool await_ready() const noexcept { return m_state->done; }
+    void await_suspend(std::coroutine_handle<> waiter) noexcept { m_state->waiter = waiter; }
+    void await_resume() const noexcept {}
+
+private:
+    struct State {
+        bool done = false;
+        std::coroutine_handle<> waiter;
+    };
+    std::shared_ptr<State> m_state;
+};
 
 } // namespace
 
-KeychainSecretStore::KeychainSecretStore(QString service)
-    : m_service(std::move(service)), m_available(secretServiceReachable()) {}
+KeychainSecretStore::KeychainSecretStore(QString service, QObject* parent)
+    : QObject(parent), m_service(std::move(service)), m_available(secretServiceReachable()) {}
 
-std::optional<QByteArray> KeychainSecretStore::read(const QString& account) {
+QCoro::Task<std::optional<QByteArray>> KeychainSecretStore::read(QString account) {
     if (!m_available)
-        return std::nullopt;
+        co_return std::nullopt;
     auto* job = makeJob<QKeychain::ReadPasswordJob>(m_service, account);
-    job->setAutoDelete(false);
-    bool finished = false;
-    QEventLoop loop;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
-    });
+    JobFinished finished(job);
     // qtkeychain runs its jobs one at a time in the order started, so this read sees every
     // write and removal asked for before it.
     job->start();
-    if (!finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    co_await finished;
+    // Resumed from the job's finished signal: the job is still alive here.
     std::optional<QByteArray> secret;
     if (job->error() == QKeychain::NoError)
         secret = job->binaryData();
-    delete job;
-    return secret;
+    co_return secret;
 }
 
 void KeychainSecretStore::write(const QString& account, const QByteArray& secret) {
@@ -61,11 +79,37 @@ void KeychainSecretStore::write(const QString& account, const QByteArray& secret
         return;
     auto* job = makeJob<QKeychain::WritePasswordJob>(m_service, account);
     job->setBinaryData(secret);
-    job->start(); // deletes itself when done
+    track(job);
+    job->start();
 }
 
 void KeychainSecretStore::remove(const QString& account) {
     if (!m_available)
         return;
-    makeJob<QKeychain::DeletePasswordJob>(m_service, account)->start();
+    auto* job = makeJob<QKeychain::DeletePasswordJob>(m_service, account);
+    track(job);
+    job->start();
+}
+
+void KeychainSecretStore::track(QKeychain::Job* job) {
+    ++m_pendingWrites;
+    connect(job, &QKeychain::Job::finished, this, [this] {
+        if (--m_pendingWrites == 0)
+            emit writesFinished();
+    });
+}
+
+void KeychainSecretStore::whenWritesFinished(Scheduler& scheduler, Milliseconds limit,
+                                             std::function<void()> done) {
+    if (m_pendingWrites == 0) {
+        done();
+        return;
+    }
+    auto once = std::make_shared<std::function<void()>>(std::move(done));
+    const auto fire = [once] {
+        if (*once)
+            std::exchange(*once, {})();
+    };
+    connect(this, &KeychainSecretStore::writesFinished, this, fire, Qt::SingleShotConnection);
+    scheduler.after(limit, this, fire);
 }

@@ -5,15 +5,15 @@
 #include <QHash>
 
 // The secret store in memory. `failWrites` makes writes and removals fail silently, as a locked
-// or missing keyring would; `reads` counts the reads.
+// or missing keyring would; `reads` counts the reads. A read answers at once.
 class InMemorySecretStore final : public SecretStore {
 public:
-    std::optional<QByteArray> read(const QString& account) override {
+    QCoro::Task<std::optional<QByteArray>> read(QString account) override {
         ++reads;
         const auto found = secrets.constFind(account);
         if (found == secrets.cend())
-            return std::nullopt;
-        return *found;
+            co_return std::nullopt;
+        co_return QByteArray(*found);
     }
     void write(const QString& account, const QByteArray& secret) override {
         if (!failWrites)

@@ -3,14 +3,19 @@
 #include "model/SnapshotJson.h"
 
 #include "fakes/InMemoryDefaultsStore.h"
+#include "support/LogCapture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -80,6 +85,24 @@ TEST(SnapshotJson, RoundTripsBothShapes) {
         const auto decoded = decodeSnapshot(encodeSnapshot(snapshot));
         ASSERT_TRUE(decoded);
         EXPECT_EQ(*decoded, snapshot);
+    }
+}
+
+TEST(SnapshotJson, ADecodedSnapshotSurvivesASaveAndReloadUnchanged) {
+    // Cover URLs whose forms encode alike ("#" and "%23" in a fragment) or that encoding rewrites.
+    const char* covers[] = {"https://h/p##x", "https://h/p?q#f#g", "https://h/%41", "https://h/é"};
+    for (const char* cover : covers) {
+        SCOPED_TRACE(cover);
+        const QByteArray file =
+            QByteArray(
+                R"({"source":"recentlyPlayed","savedAt":1,"version":1,"albums":[)"
+                R"({"id":"x|y","title":"T","artist":"A","groupingKey":"x|y","artworkURL":")") +
+            cover + R"(","artworkImages":[{"width":64,"url":")" + cover + R"("}]}]})";
+        const auto first = decodeSnapshot(file);
+        ASSERT_TRUE(first);
+        const auto reloaded = decodeSnapshot(encodeSnapshot(*first));
+        ASSERT_TRUE(reloaded);
+        EXPECT_EQ(*reloaded, *first);
     }
 }
 
@@ -288,4 +311,74 @@ TEST(AlbumIsFromService, UsesTheServiceOrTheShapeOfTheID) {
         EXPECT_EQ(isFromService(album, K::appleMusic), c.appleMusic) << c.id.toStdString();
         EXPECT_EQ(isFromService(album, K::spotify), c.spotify) << c.id.toStdString();
     }
+}
+
+TEST_F(AlbumMetadataCacheFixture, OnlyRegularFilesWithinTheLimitAreRead) {
+    const Snapshot legacy = snapshotOf({musicAppAlbum("L")}, std::nullopt);
+    writeFile("album-cache.json", encodeSnapshot(legacy));
+    const QString file = fileIn("album-cache-appleMusic.json");
+    const QString fifo = home.filePath("fifo");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const auto placeFifo = [&] { ASSERT_EQ(mkfifo(QFile::encodeName(file).constData(), 0600), 0); };
+    const auto linkTo = [&](const QString& target) { ASSERT_TRUE(QFile::link(target, file)); };
+    const auto sparseFile = [&] {
+        writeFile("album-cache-appleMusic.json", "{}");
+        ASSERT_TRUE(QFile::resize(file, qint64(200) * 1024 * 1024)); // no disk used
+    };
+    const struct {
+        const char* name;
+        std::function<void()> place;
+        const char* logged;
+    } cases[] = {
+        {"a FIFO", placeFifo, "not a regular file"},
+        {"a link to /dev/zero", [&] { linkTo(QStringLiteral("/dev/zero")); }, "not a regular file"},
+        {"a link to a FIFO", [&] { linkTo(fifo); }, "not a regular file"},
+        {"a file past the limit", sparseFile, "too large"},
+        {"a file that does not decode", [&] { writeFile("album-cache-appleMusic.json", "{"); },
+         "decode"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        c.place();
+        LogCapture log;
+        EXPECT_EQ(cache.load(MusicServiceKind::appleMusic),
+                  legacy); // at once, from the legacy file
+        EXPECT_EQ(log.lines(QStringLiteral("album list")).size(), 1);
+        EXPECT_EQ(log.lines(QString::fromLatin1(c.logged)).size(), 1);
+
+        // A save puts a regular file in its place and leaves what a link pointed to alone.
+        const Snapshot saved = snapshotOf({musicAppAlbum("S")}, std::nullopt);
+        cache.save(saved);
+        EXPECT_EQ(cache.load(MusicServiceKind::appleMusic), saved);
+        EXPECT_TRUE(QFileInfo(file).isFile());
+        EXPECT_FALSE(QFileInfo(file).isSymLink());
+    }
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
+}
+
+TEST_F(AlbumMetadataCacheFixture, AFailingSaveLogsOncePerKindUntilItSucceeds) {
+    // A folder in place of the file makes every save of that service fail the same way.
+    QDir().mkpath(fileIn("album-cache-spotify.json"));
+    LogCapture log;
+    for (int i = 0; i < 4; ++i)
+        cache.save(snapshotOf({spotifyAlbum(i)}, MusicServiceKind::spotify));
+    EXPECT_FALSE(cache.load(MusicServiceKind::spotify)); // waits for the saves
+    QDir().rmdir(fileIn("album-cache-spotify.json"));
+    cache.save(snapshotOf({spotifyAlbum(9)}, MusicServiceKind::spotify));
+    ASSERT_TRUE(cache.load(MusicServiceKind::spotify));
+    EXPECT_EQ(log.lines(QStringLiteral("Couldn't save the album list")).size(), 1);
+}
+
+TEST_F(AlbumMetadataCacheFixture, ASaveRemovesTemporaryFilesLeftByAKilledSave) {
+    for (const char* name :
+         {"album-cache-spotify.json.Q8xZ1a", "album-cache-spotify.json.7bC9dE",
+          "album-cache-appleMusic.json.Q8xZ1a", "album-cache-spotify.json.x", "cover.jpg"})
+        writeFile(QString::fromLatin1(name), "partial");
+    cache.save(snapshotOf({spotifyAlbum(1)}, MusicServiceKind::spotify));
+    ASSERT_TRUE(cache.load(MusicServiceKind::spotify));
+    QStringList left = QDir(paths.applicationFolder).entryList(QDir::Files);
+    left.sort();
+    EXPECT_EQ(left,
+              (QStringList{"album-cache-spotify.json", "album-cache-spotify.json.x", "cover.jpg"}));
 }

@@ -186,3 +186,23 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BadRecord>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+TEST(RecordJson, AnAcceptedURLReadsBackAsItself) {
+    // Texts whose URL has forms that encode alike ("#" and "%23" in a fragment), that encoding
+    // rewrites, or that take the decoder's fast path.
+    const char* texts[] = {
+        "https://h/p##x",         "https://h/p?q#f#g", "https://h/p#%23x",
+        "https://h/p?a%23b#c%23", "https://h/%2f",     "https://h/%41b",
+        "https://h/ü?ä#ö",        "https://h/p[x]",    "https://i.scdn.co/image/ab67",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const QJsonValue image = parse(QByteArray(R"({"width": 640, "url": ")") + text + "\"}");
+        const auto first = decodeArtworkImage(image);
+        ASSERT_TRUE(first);
+        const auto again = decodeArtworkImage(throughText({toJson(*first)}).toArray().at(0));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(*again, *first);
+        EXPECT_EQ(again->url.toString(QUrl::FullyEncoded), first->url.toString(QUrl::FullyEncoded));
+    }
+}

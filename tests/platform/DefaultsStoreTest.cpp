@@ -1,5 +1,6 @@
 #include "fakes/InMemoryDefaultsStore.h"
 #include "platform/JsonFileDefaultsStore.h"
+#include "support/LogCapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -224,3 +226,100 @@ TYPED_TEST(DefaultsReaderTest, TypedReadersFollowTheDefaultsConventions) {
 }
 
 } // namespace
+
+TEST_F(JsonFileDefaultsStoreTest, ADamagedFileIsKeptAsideAndTheDefaultsAreUsed) {
+    const QByteArray damaged = R"({"viewSize": {"text": "large"}, "hotkeyKeyCode": {"int": 3)";
+    writeFile(damaged);
+    LogCapture log;
+    {
+        JsonFileDefaultsStore store(path());
+        EXPECT_FALSE(store.value(QStringLiteral("viewSize")).has_value());
+        store.setValue(QStringLiteral("windowMode"), QStringLiteral("window"));
+    }
+    EXPECT_EQ(log.lines(QStringLiteral("settings")).size(), 1);
+    const QDir folder = QFileInfo(path()).absoluteDir();
+    const QStringList kept = folder.entryList({QStringLiteral("defaults.json.damaged-*")});
+    ASSERT_EQ(kept.size(), 1);
+    QFile keptFile(folder.filePath(kept.first()));
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptFile.readAll(), damaged);
+    EXPECT_EQ(JsonFileDefaultsStore(path()).text(QStringLiteral("windowMode")),
+              QStringLiteral("window"));
+}
+
+TEST_F(JsonFileDefaultsStoreTest, AFifoOrADeviceInPlaceOfTheFileIsNotReadAndIsMovedAside) {
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& target : {QStringLiteral("/dev/zero"), fifo}) {
+        SCOPED_TRACE(target.toStdString());
+        for (const QString& kind : {QStringLiteral("link"), QStringLiteral("itself")}) {
+            if (kind == QLatin1String("itself") && target != fifo)
+                continue;
+            QFile::remove(path());
+            if (kind == QLatin1String("link"))
+                ASSERT_TRUE(QFile::link(target, path()));
+            else
+                ASSERT_EQ(mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+            LogCapture log;
+            JsonFileDefaultsStore store(path()); // returns at once
+            EXPECT_FALSE(store.value(QStringLiteral("viewSize")).has_value());
+            EXPECT_EQ(log.lines(QStringLiteral("not a regular file")).size(), 1);
+            store.setValue(QStringLiteral("viewSize"), QStringLiteral("large"));
+            EXPECT_TRUE(QFileInfo(path()).isFile());
+            EXPECT_FALSE(QFileInfo(path()).isSymLink());
+            EXPECT_EQ(JsonFileDefaultsStore(path()).text(QStringLiteral("viewSize")),
+                      QStringLiteral("large"));
+        }
+    }
+    EXPECT_EQ(QFileInfo(fifo).isFile(), false); // what a link pointed to is left alone
+}
+
+TEST_F(JsonFileDefaultsStoreTest, AFileBeyondTheSizeLimitIsNotRead) {
+    writeFile("{}");
+    ASSERT_TRUE(QFile::resize(path(), qint64(100) * 1024 * 1024)); // sparse: no disk used
+    LogCapture log;
+    JsonFileDefaultsStore store(path());
+    EXPECT_FALSE(store.value(QStringLiteral("viewSize")).has_value());
+    EXPECT_EQ(log.lines(QStringLiteral("too large")).size(), 1);
+}
+
+TEST_F(JsonFileDefaultsStoreTest, AFailingSaveLogsOncePerKindUntilItSucceeds) {
+    // A file where the settings folder should be makes every save fail the same way.
+    const QString folder = QFileInfo(path()).absolutePath();
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    const auto blockFolder = [&] {
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    };
+    blockFolder();
+    LogCapture log;
+    JsonFileDefaultsStore store(path());
+    for (int i = 0; i < 5; ++i)
+        store.setValue(QStringLiteral("counter"), qint64(i));
+    QFile::remove(folder);
+    store.setValue(QStringLiteral("counter"), qint64(5)); // succeeds
+    QFile::remove(path());
+    QDir().rmdir(folder);
+    blockFolder();
+    for (int i = 6; i < 9; ++i)
+        store.setValue(QStringLiteral("counter"), qint64(i));
+    EXPECT_EQ(log.lines(QStringLiteral("Couldn't save the settings")).size(), 2);
+    QFile::remove(folder);
+}
+
+TEST_F(JsonFileDefaultsStoreTest, ASaveRemovesTemporaryFilesLeftByAKilledSave) {
+    writeFile("{}");
+    const QDir folder = QFileInfo(path()).absoluteDir();
+    for (const char* name : {"defaults.json.Ab12Cd", "defaults.json.zzzzzz", "defaults.json.keep",
+                             "defaults.json.damaged-20260101-000000-000", "other.json.Ab12Cd"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    JsonFileDefaultsStore store(path());
+    store.setValue(QStringLiteral("viewSize"), QStringLiteral("large"));
+    QStringList left = folder.entryList(QDir::Files);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"defaults.json", "defaults.json.damaged-20260101-000000-000",
+                                 "defaults.json.keep", "other.json.Ab12Cd"}));
+}

@@ -2,11 +2,16 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 TEST(SingleInstanceGuard, ASecondClaimAsksTheFirstToReopen) {
-    const QString key = QStringLiteral("murrelow-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString key =
+        QStringLiteral("murrelow-test-") + QUuid::createUuid().toString(QUuid::Id128);
     SingleInstanceGuard first(key);
     ASSERT_TRUE(first.claim());
     int reopens = 0;
@@ -22,11 +27,58 @@ TEST(SingleInstanceGuard, ASecondClaimAsksTheFirstToReopen) {
 }
 
 TEST(SingleInstanceGuard, AStaleSocketDoesNotLockUsOut) {
-    const QString key = QStringLiteral("murrelow-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString key =
+        QStringLiteral("murrelow-test-") + QUuid::createUuid().toString(QUuid::Id128);
     {
         SingleInstanceGuard crashed(key);
         ASSERT_TRUE(crashed.claim());
     } // the server goes away; a leftover socket file would remain after a crash
+    SingleInstanceGuard next(key);
+    EXPECT_TRUE(next.claim());
+}
+
+TEST(SingleInstanceGuard, OfManyLaunchesAtOnceExactlyOneRunsAndTheOthersHandOver) {
+    constexpr int launches = 8;
+    for (int round = 0; round < 3; ++round) {
+        const QString key =
+            QStringLiteral("murrelow-test-") + QUuid::createUuid().toString(QUuid::Id128);
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (int i = 0; i < launches; ++i) {
+            auto process = std::make_unique<QProcess>();
+            process->start(QStringLiteral(SINGLE_INSTANCE_PROBE),
+                           {key, QString::number(launches - 1)});
+            processes.push_back(std::move(process));
+        }
+        int running = 0;
+        int handedOver = 0;
+        QByteArray runnerOutput;
+        for (auto& process : processes) {
+            ASSERT_TRUE(process->waitForFinished(15000));
+            EXPECT_EQ(process->exitCode(), 0);
+            const QByteArray output = process->readAllStandardOutput();
+            if (output.startsWith("running")) {
+                ++running;
+                runnerOutput = output;
+            } else if (output.startsWith("handed over")) {
+                ++handedOver;
+            }
+        }
+        EXPECT_EQ(running, 1) << "round " << round;
+        EXPECT_EQ(handedOver, launches - 1) << "round " << round;
+        EXPECT_EQ(runnerOutput, QByteArray("running\nreopens 7\n")) << "round " << round;
+    }
+}
+
+TEST(SingleInstanceGuard, TheLockOfAnInstanceThatWasKilledDoesNotLockUsOut) {
+    const QString key =
+        QStringLiteral("murrelow-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    QProcess killed;
+    killed.start(QStringLiteral(SINGLE_INSTANCE_PROBE), {key, QStringLiteral("1")});
+    ASSERT_TRUE(killed.waitForReadyRead(10000));
+    ASSERT_EQ(killed.readAllStandardOutput(), QByteArray("running\n"));
+    killed.kill(); // no chance to remove its lock file or socket
+    ASSERT_TRUE(killed.waitForFinished(5000));
+
     SingleInstanceGuard next(key);
     EXPECT_TRUE(next.claim());
 }

@@ -20,6 +20,8 @@
 #include <QJsonObject>
 #include <QTcpSocket>
 
+#include <functional>
+
 using namespace std::chrono_literals;
 
 const QString SpotifyInternalAuth::tokensAccount = QStringLiteral("spotify-internal-tokens");
@@ -54,15 +56,36 @@ SpotifyInternalAuth::SpotifyInternalAuth(HttpClient& http, SecretStore& secrets,
                                          Scheduler& scheduler, SpotifyConfiguration configuration,
                                          QObject* parent)
     : QObject(parent), m_http(http), m_secrets(secrets), m_defaults(defaults),
-      m_workspace(workspace), m_scheduler(scheduler), m_configuration(std::move(configuration)) {
-    // The store is read this once: afterwards the tokens in memory are the truth, so a removal
-    // the keyring failed to carry out can't bring back the tokens of a logout.
-    if (const std::optional<QByteArray> data = m_secrets.read(tokensAccount))
-        m_cachedTokens = StoredTokens::fromJson(*data);
-    m_isLoggedIn = m_cachedTokens.has_value();
+      m_workspace(workspace), m_scheduler(scheduler), m_configuration(std::move(configuration)),
+      m_storedTokensRead(std::make_shared<SharedFlight<bool>>()) {
+    startDetached(this, std::bind(&SpotifyInternalAuth::readStoredTokens, this));
 }
 
 SpotifyInternalAuth::~SpotifyInternalAuth() = default;
+
+// The store is read this once: afterwards the tokens in memory are the truth, so a removal the
+// keyring failed to carry out can't bring back the tokens of a logout.
+QCoro::Task<> SpotifyInternalAuth::readStoredTokens() {
+    QCoro::Task<std::optional<QByteArray>> reading = m_secrets.read(tokensAccount);
+    const std::shared_ptr<SharedFlight<bool>> flight = m_storedTokensRead;
+    QPointer<SpotifyInternalAuth> self(this);
+    const std::optional<QByteArray> data = co_await std::move(reading);
+    if (!self)
+        co_return;
+    // A login or logout while the read was pending has the last word.
+    if (!m_tokensKnown && data)
+        m_cachedTokens = StoredTokens::fromJson(*data);
+    m_tokensKnown = true;
+    setLoggedIn(m_cachedTokens.has_value());
+    flight->finish(true, nullptr);
+}
+
+QCoro::Task<> SpotifyInternalAuth::storedTokensRead() {
+    if (m_tokensKnown)
+        co_return;
+    QCoro::Task<bool> read = SharedFlight<bool>::result(m_storedTokensRead);
+    co_await std::move(read);
+}
 
 void SpotifyInternalAuth::setLoggedIn(bool loggedIn) {
     if (m_isLoggedIn == loggedIn)
@@ -72,11 +95,13 @@ void SpotifyInternalAuth::setLoggedIn(bool loggedIn) {
 }
 
 void SpotifyInternalAuth::saveTokens(const StoredTokens& tokens) {
+    m_tokensKnown = true;
     m_cachedTokens = tokens;
     m_secrets.write(tokensAccount, tokens.toJson());
 }
 
 void SpotifyInternalAuth::deleteStoredTokens() {
+    m_tokensKnown = true;
     m_cachedTokens.reset();
     m_secrets.remove(tokensAccount);
 }
@@ -198,6 +223,8 @@ void SpotifyInternalAuth::logout() {
 // Access token ----------------------------------------------------------------------------------
 
 QCoro::Task<QString> SpotifyInternalAuth::validAccessToken() {
+    QCoro::Task<> read = storedTokensRead();
+    co_await std::move(read);
     if (const std::optional<StoredTokens> tokens = loadStoredTokens();
         tokens && tokens->expiresAt > m_scheduler.currentDateTime().addSecs(
                                           std::chrono::seconds(accessTokenMargin).count()))
@@ -234,6 +261,8 @@ QCoro::Task<QString> SpotifyInternalAuth::shareFlight(FlightSlot slot, FlightRun
 
 QCoro::Task<QString>
 SpotifyInternalAuth::runRefresh(std::shared_ptr<SharedFlight<QString>> flight) {
+    QCoro::Task<> read = storedTokensRead();
+    co_await std::move(read);
     const std::optional<StoredTokens> stored = loadStoredTokens();
     if (!stored)
         throw MusicServiceError::spotifyNotAuthorized();

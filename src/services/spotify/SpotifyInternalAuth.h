@@ -29,13 +29,18 @@ public:
     static const QString tokensAccount; // "spotify-internal-tokens"
     static const QString deviceIDKey;   // "spotifyInternalDeviceID"
 
-    // Reads the stored tokens from `secrets` before returning.
+    // Starts reading the stored tokens from `secrets`; the operations that need them wait for
+    // that read.
     SpotifyInternalAuth(HttpClient& http, SecretStore& secrets, DefaultsStore& defaults,
                         Workspace& workspace, Scheduler& scheduler,
                         SpotifyConfiguration configuration, QObject* parent = nullptr);
     ~SpotifyInternalAuth() override;
 
+    // False until the stored tokens have been read.
     bool isLoggedIn() const { return m_isLoggedIn; }
+    // Ends once the tokens a previous run stored have been read (or a login or logout has
+    // replaced them meanwhile).
+    QCoro::Task<> storedTokensRead();
 
     // Begins a login in the browser; reports nothing (the user sees the page open, or not).
     void startLogin();
@@ -56,6 +61,7 @@ signals:
 
 private:
     std::optional<StoredTokens> loadStoredTokens() const { return m_cachedTokens; }
+    QCoro::Task<> readStoredTokens();
     void saveTokens(const StoredTokens& tokens);
     void deleteStoredTokens();
     void setLoggedIn(bool loggedIn);
@@ -94,4 +100,7 @@ private:
     std::shared_ptr<SharedFlight<QString>> m_inFlightRefresh;
     std::shared_ptr<SharedFlight<QString>> m_inFlightClientToken;
     std::optional<StoredTokens> m_cachedTokens;
+    // Set once the stored tokens have been read, or a login or logout has decided them first.
+    bool m_tokensKnown = false;
+    std::shared_ptr<SharedFlight<bool>> m_storedTokensRead;
 };

@@ -38,6 +38,8 @@ SpotifyInternalService::SpotifyInternalService(SpotifyInternalAuth& auth, HttpCl
     : QObject(parent), m_auth(auth), m_http(http), m_configuration(std::move(configuration)) {}
 
 QCoro::Task<> SpotifyInternalService::ensureAuthorized() {
+    QCoro::Task<> read = m_auth.storedTokensRead();
+    co_await std::move(read);
     if (!m_auth.isLoggedIn())
         throw MusicServiceError::spotifyNotAuthorized();
     co_return;
