@@ -6,6 +6,7 @@
 #include "platform/AppPaths.h"
 #include "platform/DesktopActivationPolicy.h"
 #include "platform/DesktopWorkspace.h"
+#include "platform/EvdevContactFrameSource.h"
 #include "platform/JsonFileDefaultsStore.h"
 #include "platform/KeychainSecretStore.h"
 #include "platform/LinuxRunningApps.h"
@@ -14,6 +15,7 @@
 #include "platform/SingleInstanceGuard.h"
 #include "platform/TerminationSignals.h"
 #include "platform/TrayStatusItem.h"
+#include "platform/XdgAutostartLoginItem.h"
 #include "preferences/CacheFiles.h"
 #include "preferences/PreferencesController.h"
 #include "preferences/PreferencesWindow.h"
@@ -22,7 +24,9 @@
 #include "services/spotify/SpotifyInternalService.h"
 #include "shell/AppDelegate.h"
 #include "shell/DarkAppearance.h"
+#include "shell/GestureManager.h"
 #include "shell/LaunchWarmUp.h"
+#include "shell/LoginItemManager.h"
 #include "shell/StatusItemController.h"
 
 #include <QApplication>
@@ -108,15 +112,41 @@ int main(int argc, char** argv) {
 
     DesktopActivationPolicy activation;
 
+    XdgAutostartLoginItem loginItemBackend = XdgAutostartLoginItem::forCurrentUser();
+    LoginItemManager loginItems(loginItemBackend);
+
     ArtworkCache artworkCache(paths);
     ApplicationCacheFiles cacheFiles(snapshots, artworkCache, paths.applicationFolder);
     PreferencesCollaborators preferencesCollaborators{settings, services, scheduler, cacheFiles};
     preferencesCollaborators.spotifyAuth = sharedSpotifyAuth;
+    preferencesCollaborators.loginItemEnabled = [&loginItems] {
+        loginItems.refresh();
+        return loginItems.isEnabled();
+    };
+    preferencesCollaborators.setLoginItemEnabled = [&loginItems](bool on) {
+        loginItems.setEnabled(on);
+    };
     PreferencesController preferencesController(std::move(preferencesCollaborators));
     PreferencesWindow preferences(preferencesController, activation, workspace, scheduler, {});
 
     TrayStatusItem trayItem;
-    StatusItemController statusItem(trayItem);
+    StatusItemCollaborators trayCollaborators{trayItem,
+                                              loginItems,
+                                              settings,
+                                              services,
+                                              artworkCache,
+                                              runningApps,
+                                              scheduler,
+                                              [&activation] {
+                                                  activation.activateIgnoringOtherApps();
+                                                  showAboutPanel();
+                                              },
+                                              [] { QCoreApplication::quit(); }};
+    trayCollaborators.preferences = &preferences;
+    StatusItemController statusItem(std::move(trayCollaborators));
+
+    EvdevContactFrameSource touchpads;
+    GestureManager gestures(touchpads, [&settings] { return settings.summonGesture(); });
 
     const auto quit = [&] {
         if (!secrets)
@@ -132,6 +162,7 @@ int main(int argc, char** argv) {
     launch.hasVisibleWindows = hasVisibleWindows;
     launch.warmUp = [&warmUp] { return warmUp.run(); };
     launch.preferences = &preferences;
+    launch.gestures = &gestures;
     AppDelegate delegate(std::move(launch));
 
     QObject::connect(&instance, &SingleInstanceGuard::reopenRequested, &delegate,

@@ -12,6 +12,8 @@ public:
     using QObject::QObject;
     ~StatusItem() override = default;
 
+    // False when the desktop has no tray to show the item in.
+    virtual bool isAvailable() const = 0;
     virtual void show() = 0;
     virtual bool isShown() const = 0;
     virtual void setIcon(const QIcon& icon) = 0;

@@ -2,13 +2,19 @@
 
 #include "platform/StatusItem.h"
 
+#include <QMenu>
+#include <QPointer>
+
 class QSystemTrayIcon;
 
+// The tray item over QSystemTrayIcon. A primary click opens the same menu as the context click,
+// at the pointer, as a click on a menu-bar item does.
 class TrayStatusItem final : public StatusItem {
     Q_OBJECT
 public:
     explicit TrayStatusItem(QObject* parent = nullptr);
 
+    bool isAvailable() const override;
     void show() override;
     bool isShown() const override;
     void setIcon(const QIcon& icon) override;
@@ -17,4 +23,5 @@ public:
 
 private:
     QSystemTrayIcon* m_tray;
+    QPointer<QMenu> m_menu;
 };

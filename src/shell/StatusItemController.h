@@ -1,18 +1,81 @@
 #pragma once
 
-#include <QObject>
+#include "base/WorkItem.h"
 
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class ArtworkCache;
+class LoginItemManager;
+class MusicServiceRegistry;
+class PanelController;
+class PreferencesPresenter;
+class QAction;
+class QImage;
+class RunningApps;
+class Scheduler;
+class SettingsStore;
 class StatusItem;
 
-// The application's tray item: put in the tray at launch.
+struct StatusItemCollaborators {
+    StatusItem& item;
+    LoginItemManager& loginItems;
+    SettingsStore& settings;
+    MusicServiceRegistry& services;
+    ArtworkCache& artwork;
+    RunningApps& runningApps;
+    Scheduler& scheduler;
+    // Activates the application and shows the About box.
+    std::function<void()> showAbout;
+    std::function<void()> quit;
+    PanelController* panel = nullptr;
+    PreferencesPresenter* preferences = nullptr;
+};
+
+// The application's tray item: its menu, and its icon (the ring, or the playing album's cover
+// while the dynamic icon is on and that cover is already cached).
 class StatusItemController final : public QObject {
     Q_OBJECT
 public:
-    explicit StatusItemController(StatusItem& item, QObject* parent = nullptr);
+    static constexpr std::chrono::milliseconds nowPlayingInterval{3000};
 
-    // Puts the item in the tray with the application's icon.
+    explicit StatusItemController(StatusItemCollaborators collaborators, QObject* parent = nullptr);
+    ~StatusItemController() override;
+
+    // Puts the item in the tray with the ring and the menu, starts the now-playing timer and
+    // follows the dynamic-icon setting.
     void setup();
 
+    QMenu* menu() const { return m_menu; }
+    // The album whose cover the icon shows; absent while it shows the ring.
+    std::optional<QString> currentPlayingAlbumID() const { return m_currentPlayingAlbumID; }
+
+    void showPopup();
+    void showPreferences();
+    void toggleLogin();
+
+    // One icon update; skipped while another one is in flight.
+    QCoro::Task<> updateNowPlayingIcon();
+
 private:
-    StatusItem& m_item;
+    void buildMenu();
+    void startIconUpdate();
+    void scheduleTick();
+    void onDynamicIconChanged();
+    void showRing();
+    // The ring unless it already shows.
+    void resetIcon();
+    QCoro::Task<std::optional<QImage>> cachedCover(QString key);
+    QCoro::Task<> runIconUpdate();
+
+    StatusItemCollaborators m_c;
+    QPointer<QMenu> m_menu;
+    WorkItemSlot m_tick;
+    std::optional<QString> m_currentPlayingAlbumID;
+    bool m_updateInFlight = false;
+    bool m_isSetUp = false;
 };

@@ -1,7 +1,8 @@
+#include "shell/AppDelegate.h"
 #include "base/VirtualScheduler.h"
 #include "fakes/FakeActivationPolicy.h"
 #include "fakes/FakeStatusItem.h"
-#include "shell/AppDelegate.h"
+#include "fakes/StatusItemParts.h"
 #include "shell/HotkeyRegistrar.h"
 #include "shell/PanelController.h"
 #include "shell/PreferencesPresenter.h"
@@ -48,6 +49,7 @@ struct RecordingHotkey final : HotkeyRegistrar {
         journal.push_back("hotkey:register");
         registered = combo;
     }
+    std::optional<QString> lastError() const override { return std::nullopt; }
     Journal& journal;
     std::function<void()> onPressed;
     KeyCombo registered;
@@ -73,6 +75,7 @@ struct RecordingPreferences final : PreferencesPresenter {
 // The tray item reports its setup into the same journal.
 struct JournalingStatusItem final : StatusItem {
     explicit JournalingStatusItem(Journal& j) : journal(j) {}
+    bool isAvailable() const override { return true; }
     void show() override { journal.push_back("statusItem:show"); }
     bool isShown() const override { return false; }
     void setIcon(const QIcon&) override {}
@@ -85,7 +88,7 @@ class LaunchTest : public ::testing::Test {
 protected:
     LaunchTest()
         : panel(journal), hotkey(journal), gestures(journal), preferences(journal),
-          trayItem(journal), statusItem(trayItem) {
+          trayItem(journal), statusItem(trayParts.collaborators(&trayItem)) {
         activation.onEvent = [this](const char* e) { journal.push_back(e); };
     }
 
@@ -117,6 +120,7 @@ protected:
     RecordingGestures gestures;
     RecordingPreferences preferences;
     JournalingStatusItem trayItem;
+    StatusItemParts trayParts;
     StatusItemController statusItem;
     bool windowsVisible = false;
 };
@@ -124,9 +128,9 @@ protected:
 TEST_F(LaunchTest, RunsTheLaunchStepsInOrderAndTheWarmUpAfterOneAndAHalfSeconds) {
     auto delegate = makeDelegate();
     delegate->applicationDidFinishLaunching();
-    EXPECT_EQ(journal, (Journal{"policy:accessory", "appearance:dark", "panel:ensure",
-                                "statusItem:show", "hotkey:callback", "hotkey:register",
-                                "gesture:callback", "gesture:start"}));
+    EXPECT_EQ(journal,
+              (Journal{"policy:accessory", "appearance:dark", "panel:ensure", "statusItem:show",
+                       "hotkey:callback", "hotkey:register", "gesture:callback", "gesture:start"}));
     EXPECT_EQ(hotkey.registered, (KeyCombo{38, 2304}));
 
     journal.clear();
@@ -189,8 +193,8 @@ TEST_F(LaunchTest, MenuActionsActivateFirst) {
     delegate->performMenuAction(MenuAction::showAbout);
     delegate->performMenuAction(MenuAction::showPreferences);
     delegate->performMenuAction(MenuAction::terminate);
-    EXPECT_EQ(journal, (Journal{"activate", "about:show", "activate", "preferences:show",
-                                "terminate"}));
+    EXPECT_EQ(journal,
+              (Journal{"activate", "about:show", "activate", "preferences:show", "terminate"}));
 }
 
 TEST_F(LaunchTest, ApplicationShortcutsReachTheMenuActions) {

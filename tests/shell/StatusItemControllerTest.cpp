@@ -1,0 +1,244 @@
+#include "fakes/StatusItemParts.h"
+#include "shell/PanelController.h"
+#include "shell/PreferencesPresenter.h"
+#include "shell/TrayIconArt.h"
+#include "support/TaskRunner.h"
+#include "support/WaitFor.h"
+
+#include <QMenu>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString spotifyClient = QStringLiteral("com.spotify.client");
+
+QColor centreOf(const QIcon& icon) {
+    const QImage image = icon.pixmap(32, 32).toImage();
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+QImage filled(QColor colour, int w = 40, int h = 40) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+struct CountingPanel final : PanelController {
+    void ensurePanel() override {}
+    bool isFadingOut() const override { return false; }
+    bool isPanelVisible() const override { return visible; }
+    void show() override { visible = true; }
+    void hide() override { visible = false; }
+    bool visible = false;
+};
+
+struct CountingPreferences final : PreferencesPresenter {
+    void show() override { ++shown; }
+    int shown = 0;
+};
+
+class StatusItemControllerTest : public ::testing::Test, public StatusItemParts {
+protected:
+    StatusItemControllerTest() {
+        settings.setMusicServiceKind(MusicServiceKind::spotify);
+        settings.setMenuBarIconDynamic(true);
+        auto c = collaborators();
+        c.panel = &panel;
+        c.preferences = &preferences;
+        c.showAbout = [this] { ++aboutShown; };
+        c.quit = [this] { ++quitRequested; };
+        controller = std::make_unique<StatusItemController>(std::move(c));
+    }
+
+    void cacheCover(const QString& id, const QImage& image) {
+        artwork.storeInBackground(image, QStringLiteral("spotify:") + id, 1, artwork.generation());
+    }
+    void update() { runTask(controller->updateNowPlayingIcon()); }
+    bool showsRing() const { return centreOf(item.icon) == QColor(Qt::white); }
+    QStringList menuTitles() const {
+        QStringList titles;
+        for (QAction* a : item.menu->actions())
+            titles << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return titles;
+    }
+
+    CountingPanel panel;
+    CountingPreferences preferences;
+    int aboutShown = 0;
+    int quitRequested = 0;
+    std::unique_ptr<StatusItemController> controller;
+};
+
+TEST_F(StatusItemControllerTest, SetupShowsTheRingAndTheMenu) {
+    controller->setup();
+    EXPECT_TRUE(item.shown);
+    EXPECT_TRUE(showsRing());
+    EXPECT_EQ(menuTitles(), (QStringList{"Show Murrelow", "-", "About Murrelow", "Settings…", "-",
+                                         "Launch on Login", "-", "Quit Murrelow"}));
+
+    const auto actions = item.menu->actions();
+    actions[0]->trigger();
+    EXPECT_TRUE(panel.visible);
+    actions[0]->trigger();
+    EXPECT_FALSE(panel.visible);
+    actions[2]->trigger();
+    actions[3]->trigger();
+    actions[7]->trigger();
+    EXPECT_EQ(aboutShown, 1);
+    EXPECT_EQ(preferences.shown, 1);
+    EXPECT_EQ(quitRequested, 1);
+}
+
+TEST_F(StatusItemControllerTest, LaunchOnLoginFollowsTheSystemsAnswer) {
+    controller->setup();
+    auto loginEntry = [this] { return item.menu->actions().at(5); };
+    EXPECT_FALSE(loginEntry()->isChecked());
+    loginEntry()->trigger();
+    EXPECT_TRUE(loginBackend.enabled);
+    EXPECT_TRUE(loginEntry()->isChecked()) << "the rebuilt menu shows the new state";
+    loginEntry()->trigger();
+    EXPECT_FALSE(loginEntry()->isChecked());
+
+    loginBackend.refuseEnabling = true; // the system wants the user's approval first
+    loginEntry()->trigger();
+    EXPECT_FALSE(loginItems.isEnabled());
+    EXPECT_FALSE(loginEntry()->isChecked());
+}
+
+TEST_F(StatusItemControllerTest, APlayerThatIsNotRunningIsNeverAsked) {
+    update();
+    EXPECT_GE(runningApps.checks, 1);
+    EXPECT_TRUE(spotify->callLog().isEmpty());
+    EXPECT_FALSE(controller->currentPlayingAlbumID());
+}
+
+TEST_F(StatusItemControllerTest, ShowsTheCachedCoverOfThePlayingAlbum) {
+    runningApps.setRunning(spotifyClient, true);
+    spotify->ops.fetchNowPlayingAlbumID.setResult(QStringLiteral("album1"));
+    cacheCover(QStringLiteral("album1"), filled(Qt::red));
+    update();
+    EXPECT_EQ(controller->currentPlayingAlbumID(), QStringLiteral("album1"));
+    EXPECT_EQ(centreOf(item.icon), QColor(Qt::red));
+
+    update(); // the same album again: nothing more is asked
+    EXPECT_EQ(spotify->callLog(),
+              (QStringList{"fetchNowPlayingAlbumID", "fetchNowPlayingAlbumID"}));
+
+    runningApps.setRunning(spotifyClient, false);
+    update();
+    EXPECT_TRUE(showsRing());
+    EXPECT_FALSE(controller->currentPlayingAlbumID());
+}
+
+TEST_F(StatusItemControllerTest, FallsBackToTheCoverCachedUnderTheTrack) {
+    runningApps.setRunning(spotifyClient, true);
+    spotify->ops.fetchNowPlayingAlbumID.setResult(QStringLiteral("album1"));
+    spotify->ops.fetchCurrentTrackID.setResult(QStringLiteral("track7"));
+    cacheCover(QStringLiteral("track7"), filled(Qt::blue));
+    update();
+    EXPECT_EQ(controller->currentPlayingAlbumID(), QStringLiteral("album1"));
+    EXPECT_EQ(centreOf(item.icon), QColor(Qt::blue));
+}
+
+TEST_F(StatusItemControllerTest, ACoverNeverLoadedKeepsTheRingAndIsNotFetched) {
+    controller->setup();
+    runningApps.setRunning(spotifyClient, true);
+    spotify->ops.fetchNowPlayingAlbumID.setResult(QStringLiteral("album1"));
+    update();
+    EXPECT_TRUE(showsRing());
+    EXPECT_FALSE(controller->currentPlayingAlbumID());
+    EXPECT_EQ(spotify->ops.loadArtwork.callCount(), 0);
+}
+
+TEST_F(StatusItemControllerTest, TurningTheDynamicIconOffShowsTheRingAtOnce) {
+    controller->setup();
+    runningApps.setRunning(spotifyClient, true);
+    spotify->ops.fetchNowPlayingAlbumID.setResult(QStringLiteral("album1"));
+    cacheCover(QStringLiteral("album1"), filled(Qt::red));
+    update();
+    ASSERT_EQ(centreOf(item.icon), QColor(Qt::red));
+
+    settings.setMenuBarIconDynamic(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(showsRing());
+    EXPECT_FALSE(controller->currentPlayingAlbumID());
+
+    settings.setMenuBarIconDynamic(true); // back on: updates without waiting for the tick
+    ASSERT_TRUE(waitFor([this] { return controller->currentPlayingAlbumID().has_value(); }));
+    EXPECT_EQ(centreOf(item.icon), QColor(Qt::red));
+}
+
+TEST_F(StatusItemControllerTest, TicksEveryThreeSeconds) {
+    runningApps.setRunning(spotifyClient, true);
+    spotify->ops.fetchNowPlayingAlbumID.setResult(QStringLiteral("album1"));
+    // An update ends with the track's cover not found: its last call is fetchCurrentTrackID.
+    auto finishedUpdates = [this] { return spotify->ops.fetchCurrentTrackID.callCount(); };
+    controller->setup();
+    ASSERT_TRUE(waitFor([&] { return finishedUpdates() == 1; })) << "the setting's first delivery";
+    scheduler.advance(2999ms);
+    spin(50ms);
+    EXPECT_EQ(finishedUpdates(), 1);
+    scheduler.advance(1ms);
+    EXPECT_TRUE(waitFor([&] { return finishedUpdates() == 2; }));
+    scheduler.advance(3000ms);
+    EXPECT_TRUE(waitFor([&] { return finishedUpdates() == 3; })) << "and again";
+}
+
+// A slow service: a tick while an update waits is skipped, and an update that began while the
+// dynamic icon was on draws no cover once the user has turned it off.
+TEST_F(StatusItemControllerTest, UpdatesNeverOverlapAndHonourALateTurnOff) {
+    runningApps.setRunning(spotifyClient, true);
+    cacheCover(QStringLiteral("album1"), filled(Qt::red));
+    spotify->ops.fetchNowPlayingAlbumID.hold();
+    TaskProbe<void> first(controller->updateNowPlayingIcon());
+    waitFor([this] { return spotify->ops.fetchNowPlayingAlbumID.waitingCount() > 0; });
+    ASSERT_EQ(spotify->ops.fetchNowPlayingAlbumID.waitingCount(), 1);
+
+    TaskProbe<void> second(controller->updateNowPlayingIcon());
+    EXPECT_TRUE(second.done()) << "skipped while the first is in flight";
+
+    settings.setMenuBarIconDynamic(false);
+    spotify->ops.fetchNowPlayingAlbumID.resolve(QStringLiteral("album1"));
+    ASSERT_TRUE(waitUntilDone(first));
+    EXPECT_FALSE(controller->currentPlayingAlbumID());
+    EXPECT_EQ(spotify->ops.fetchNowPlayingAlbumID.callCount(), 1);
+    EXPECT_EQ(spotify->ops.fetchCurrentTrackID.callCount(), 0);
+}
+
+TEST(TrayIconArtTest, TheRingIsWhiteAtEveryTraySize) {
+    for (int side : {16, 22, 24, 32}) {
+        const QImage ring = ringTrayImage(side);
+        ASSERT_EQ(ring.size(), QSize(side, side));
+        const QColor dot = ring.pixelColor(side / 2, side / 2);
+        EXPECT_GT(dot.alpha(), 128) << side;
+        EXPECT_EQ(dot.rgb() & 0xFFFFFF, 0xFFFFFFu) << side << ": white";
+        EXPECT_EQ(ring.pixelColor(0, 0).alpha(), 0) << side;
+        EXPECT_EQ(ring.pixelColor(side / 2, side / 4).alpha(), 0) << side; // inside the ring
+        // On the ring: 6.5 points from the centre.
+        const int onRing = int((8 - 6.5) * side / 16.0);
+        EXPECT_GT(ring.pixelColor(side / 2, onRing).alpha(), 128) << side;
+    }
+    EXPECT_EQ(ringTrayIcon().availableSizes().size(), 4);
+}
+
+TEST(TrayIconArtTest, ACoverIsCentreCroppedWithRoundedCorners) {
+    // Wide cover: red | green | blue thirds; the centred square is all green.
+    QImage wide(90, 30, QImage::Format_RGB32);
+    for (int x = 0; x < 90; ++x)
+        for (int y = 0; y < 30; ++y)
+            wide.setPixelColor(x, y, x < 30 ? Qt::red : x < 60 ? Qt::green : Qt::blue);
+    const auto icon = coverTrayImage(wide);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->size(), QSize(32, 32));
+    EXPECT_EQ(icon->devicePixelRatio(), 2);
+    for (QPoint p : {QPoint(2, 16), QPoint(16, 16), QPoint(29, 16), QPoint(16, 1)})
+        EXPECT_EQ(icon->pixelColor(p), QColor(Qt::green)) << p.x() << "," << p.y();
+    EXPECT_EQ(icon->pixelColor(0, 0).alpha(), 0) << "rounded corner";
+    EXPECT_EQ(icon->pixelColor(31, 31).alpha(), 0) << "rounded corner";
+
+    EXPECT_FALSE(coverTrayImage(QImage()));
+}
+
+} // namespace

@@ -1,0 +1,83 @@
+#include "X11TestSupport.h"
+#include "fakes/StatusItemParts.h"
+#include "platform/TrayStatusItem.h"
+#include "shell/PanelController.h"
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ToggledPanel final : PanelController {
+    void ensurePanel() override {}
+    bool isFadingOut() const override { return false; }
+    bool isPanelVisible() const override { return visible; }
+    void show() override { visible = true; }
+    void hide() override { visible = false; }
+    bool visible = false;
+};
+
+// The top right corner of the screen, where the tray host sits.
+void screenshot(const char* name) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const int width = screen->geometry().width();
+    screen->grabWindow(0, width - 360, 0, 360, 260).save(QString::fromUtf8(name));
+}
+
+void clickAt(QPoint global) {
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(global.x()), QString::number(global.y())}));
+    ASSERT_TRUE(xdotool({"click", "1"}));
+}
+
+// The tray host holds the icon; a click on it opens the menu at the pointer, and the menu's
+// first entry toggles the panel.
+TEST(TrayMenuTest, TheIconsMenuTogglesThePanel) {
+    QProcess trayer;
+    trayer.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
+                            "120", "--height", "24", "--SetDockType", "true"});
+    ASSERT_TRUE(trayer.waitForStarted());
+    ASSERT_TRUE(waitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }))
+        << "the tray host did not start";
+
+    StatusItemParts parts;
+    TrayStatusItem item;
+    ToggledPanel panel;
+    auto collaborators = parts.collaborators(&item);
+    collaborators.panel = &panel;
+    StatusItemController controller(collaborators);
+    controller.setup();
+
+    QSystemTrayIcon* icon = item.findChild<QSystemTrayIcon*>();
+    ASSERT_TRUE(icon);
+    ASSERT_TRUE(waitFor([&] { return icon->geometry().isValid() && icon->geometry().y() >= 0; }))
+        << "the icon was not embedded";
+    spin(std::chrono::milliseconds(300));
+    screenshot("tray-icon.png");
+
+    for (bool expected : {true, false}) {
+        clickAt(icon->geometry().center());
+        QMenu* menu = controller.menu();
+        ASSERT_TRUE(waitFor([&] { return menu->isVisible(); })) << "no menu on a left click";
+        // At the pointer, moved left only as far as the screen's edge demands.
+        const QPoint pointer = icon->geometry().center();
+        EXPECT_LT(std::abs(menu->geometry().top() - pointer.y()), 20);
+        EXPECT_TRUE(menu->geometry().left() <= pointer.x() &&
+                    menu->geometry().right() >= pointer.x())
+            << "the menu opens at the pointer";
+        if (expected)
+            screenshot("tray-menu.png");
+        QAction* show = menu->actions().first();
+        ASSERT_EQ(show->text(), "Show Murrelow");
+        clickAt(menu->mapToGlobal(menu->actionGeometry(show).center()));
+        ASSERT_TRUE(waitFor([&] { return panel.visible == expected; }));
+        ASSERT_TRUE(waitFor([&] { return !menu->isVisible(); }));
+    }
+
+    trayer.terminate();
+    trayer.waitForFinished(3000);
+}
+
+} // namespace

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "support/WaitFor.h"
+
+#include <QProcess>
+#include <QStringList>
+
+// Real input through the X server, as a user's keyboard and mouse give it.
+inline bool xdotool(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    return waitFor([&] { return process.state() == QProcess::NotRunning; }) &&
+           process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
