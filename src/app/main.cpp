@@ -13,8 +13,10 @@
 #include "platform/LinuxScriptHost.h"
 #include "platform/NetworkHttpClient.h"
 #include "platform/SingleInstanceGuard.h"
+#include "platform/SymbolicHotkeyTable.h"
 #include "platform/TerminationSignals.h"
 #include "platform/TrayStatusItem.h"
+#include "platform/XcbGlobalHotkeyBackend.h"
 #include "platform/XdgAutostartLoginItem.h"
 #include "preferences/CacheFiles.h"
 #include "preferences/PreferencesController.h"
@@ -25,6 +27,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/DarkAppearance.h"
 #include "shell/GestureManager.h"
+#include "shell/HotkeyManager.h"
 #include "shell/LaunchWarmUp.h"
 #include "shell/LoginItemManager.h"
 #include "shell/StatusItemController.h"
@@ -112,6 +115,9 @@ int main(int argc, char** argv) {
 
     DesktopActivationPolicy activation;
 
+    XcbGlobalHotkeyBackend hotkeyBackend;
+    EmptySymbolicHotkeyTable systemShortcuts;
+    HotkeyManager hotkey(hotkeyBackend, systemShortcuts);
     XdgAutostartLoginItem loginItemBackend = XdgAutostartLoginItem::forCurrentUser();
     LoginItemManager loginItems(loginItemBackend);
 
@@ -119,6 +125,10 @@ int main(int argc, char** argv) {
     ApplicationCacheFiles cacheFiles(snapshots, artworkCache, paths.applicationFolder);
     PreferencesCollaborators preferencesCollaborators{settings, services, scheduler, cacheFiles};
     preferencesCollaborators.spotifyAuth = sharedSpotifyAuth;
+    preferencesCollaborators.registerHotkey = [&hotkey](KeyCombo combo) {
+        hotkey.registerHotkey(combo);
+    };
+    preferencesCollaborators.hotkeyLastError = [&hotkey] { return hotkey.lastError(); };
     preferencesCollaborators.loginItemEnabled = [&loginItems] {
         loginItems.refresh();
         return loginItems.isEnabled();
@@ -163,6 +173,7 @@ int main(int argc, char** argv) {
     launch.warmUp = [&warmUp] { return warmUp.run(); };
     launch.preferences = &preferences;
     launch.gestures = &gestures;
+    launch.hotkey = &hotkey;
     AppDelegate delegate(std::move(launch));
 
     QObject::connect(&instance, &SingleInstanceGuard::reopenRequested, &delegate,
