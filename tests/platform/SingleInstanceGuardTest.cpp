@@ -1,7 +1,9 @@
 #include "platform/SingleInstanceGuard.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
+#include <QLocalServer>
 #include <QProcess>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -38,15 +40,17 @@ TEST(SingleInstanceGuard, AStaleSocketDoesNotLockUsOut) {
 }
 
 TEST(SingleInstanceGuard, OfManyLaunchesAtOnceExactlyOneRunsAndTheOthersHandOver) {
-    constexpr int launches = 8;
+    constexpr int launches = 10;
     for (int round = 0; round < 3; ++round) {
         const QString key =
             QStringLiteral("murrelow-test-") + QUuid::createUuid().toString(QUuid::Id128);
+        // Every probe claims at this moment, well after all of them have started.
+        const QString claimAt = QString::number(QDateTime::currentMSecsSinceEpoch() + 1500);
         std::vector<std::unique_ptr<QProcess>> processes;
         for (int i = 0; i < launches; ++i) {
             auto process = std::make_unique<QProcess>();
             process->start(QStringLiteral(SINGLE_INSTANCE_PROBE),
-                           {key, QString::number(launches - 1)});
+                           {key, QString::number(launches - 1), claimAt});
             processes.push_back(std::move(process));
         }
         int running = 0;
@@ -65,7 +69,7 @@ TEST(SingleInstanceGuard, OfManyLaunchesAtOnceExactlyOneRunsAndTheOthersHandOver
         }
         EXPECT_EQ(running, 1) << "round " << round;
         EXPECT_EQ(handedOver, launches - 1) << "round " << round;
-        EXPECT_EQ(runnerOutput, QByteArray("running\nreopens 7\n")) << "round " << round;
+        EXPECT_EQ(runnerOutput, QByteArray("running\nreopens 9\n")) << "round " << round;
     }
 }
 
@@ -73,7 +77,8 @@ TEST(SingleInstanceGuard, TheLockOfAnInstanceThatWasKilledDoesNotLockUsOut) {
     const QString key =
         QStringLiteral("murrelow-test-") + QUuid::createUuid().toString(QUuid::Id128);
     QProcess killed;
-    killed.start(QStringLiteral(SINGLE_INSTANCE_PROBE), {key, QStringLiteral("1")});
+    killed.start(QStringLiteral(SINGLE_INSTANCE_PROBE),
+                 {key, QStringLiteral("1"), QStringLiteral("0")});
     ASSERT_TRUE(killed.waitForReadyRead(10000));
     ASSERT_EQ(killed.readAllStandardOutput(), QByteArray("running\n"));
     killed.kill(); // no chance to remove its lock file or socket
@@ -81,4 +86,15 @@ TEST(SingleInstanceGuard, TheLockOfAnInstanceThatWasKilledDoesNotLockUsOut) {
 
     SingleInstanceGuard next(key);
     EXPECT_TRUE(next.claim());
+}
+
+TEST(SingleInstanceGuard, AClaimLosesToAnInstanceThatIsNotListeningYet) {
+    // The moment between the first instance's claim and its listening: no socket to answer.
+    const QString key = QStringLiteral("murrelow-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    SingleInstanceGuard first(key);
+    ASSERT_TRUE(first.claim());
+    QLocalServer::removeServer(key);
+
+    SingleInstanceGuard second(key);
+    EXPECT_FALSE(second.claim());
 }

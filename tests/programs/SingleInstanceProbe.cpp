@@ -1,9 +1,12 @@
-// Claims the single-instance guard named by its first argument. The process that wins prints
-// "running", waits for the reopen requests of the given number of others (at most ten seconds)
-// and prints how many came; the others print "handed over" and end.
+// Claims the single-instance guard named by its first argument at the moment (milliseconds since
+// the epoch) its third argument gives, so that several probes claim at once. The process that
+// wins prints "running", waits for the reopen requests of the number of others its second
+// argument gives (at most ten seconds) and prints how many came; the others print "handed over".
 #include "platform/SingleInstanceGuard.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -11,8 +14,11 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    if (arguments.size() != 3)
+    if (arguments.size() != 4)
         return 2;
+    const qint64 claimAt = arguments.at(3).toLongLong();
+    while (QDateTime::currentMSecsSinceEpoch() < claimAt)
+        QThread::usleep(100);
     SingleInstanceGuard guard(arguments.at(1));
     if (!guard.claim()) {
         std::puts("handed over");
