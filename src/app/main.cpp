@@ -59,10 +59,17 @@ bool hasVisibleWindows() {
                        [](QWindow* w) { return w->isVisible() && w->type() != Qt::ToolTip; });
 }
 
+// Shown without a modal loop of its own: the program's events go on while it is open.
 void showAboutPanel() {
-    QMessageBox::about(nullptr, QStringLiteral("About Murrelow"),
-                       QStringLiteral("<b>Murrelow</b><p>Version %1</p>")
-                           .arg(QCoreApplication::applicationVersion()));
+    auto* about = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Murrelow"),
+                                  QStringLiteral("<b>Murrelow</b><p>Version %1</p>")
+                                      .arg(QCoreApplication::applicationVersion()),
+                                  QMessageBox::Ok);
+    const QIcon icon = QApplication::windowIcon();
+    if (!icon.isNull())
+        about->setIconPixmap(icon.pixmap(64));
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
 }
 
 } // namespace
@@ -139,6 +146,12 @@ int main(int argc, char** argv) {
     PreferencesController preferencesController(std::move(preferencesCollaborators));
     PreferencesWindow preferences(preferencesController, activation, workspace, scheduler, {});
 
+    const auto quit = [&] {
+        if (!secrets)
+            return QCoreApplication::quit();
+        secrets->whenWritesFinished(scheduler, keyringWriteWait, [] { QCoreApplication::quit(); });
+    };
+
     TrayStatusItem trayItem;
     StatusItemCollaborators trayCollaborators{trayItem,
                                               loginItems,
@@ -151,18 +164,12 @@ int main(int argc, char** argv) {
                                                   activation.activateIgnoringOtherApps();
                                                   showAboutPanel();
                                               },
-                                              [] { QCoreApplication::quit(); }};
+                                              quit};
     trayCollaborators.preferences = &preferences;
     StatusItemController statusItem(std::move(trayCollaborators));
 
     EvdevContactFrameSource touchpads;
     GestureManager gestures(touchpads, [&settings] { return settings.summonGesture(); });
-
-    const auto quit = [&] {
-        if (!secrets)
-            return QCoreApplication::quit();
-        secrets->whenWritesFinished(scheduler, keyringWriteWait, [] { QCoreApplication::quit(); });
-    };
 
     LaunchCollaborators launch{activation, scheduler, statusItem};
     launch.hotkeySetting = [&settings] { return settings.hotkey(); };
