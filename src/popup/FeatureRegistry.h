@@ -4,7 +4,7 @@
 
 // The popup's module switches. All on; nothing in the program turns them off, but every module
 // that one gates reads it, so a module can be taken out in one place.
-class FeatureRegistry final : public QObject {
+class FeatureRegistry : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool soundsModuleEnabled READ soundsModuleEnabled WRITE setSoundsModuleEnabled NOTIFY
                    soundsModuleEnabledChanged)

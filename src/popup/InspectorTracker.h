@@ -7,7 +7,7 @@
 
 // Which card the mouse is over and how the hovered centre card is tilted; the cover-flow view
 // owns one and writes it from its hover handling.
-class InspectorTracker final : public QObject {
+class InspectorTracker : public QObject {
     Q_OBJECT
     // A null string while the mouse is over no card.
     Q_PROPERTY(QString hoveredAlbumID READ hoveredAlbumIDText WRITE setHoveredAlbumIDText NOTIFY

@@ -1,0 +1,81 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Murrelow.Popup
+
+// The nine cards around the centre and the caption under the centre card. Every value comes from
+// the slot model, laid out afresh at each frame.
+Item {
+    id: flow
+
+    required property PopupViewModel viewModel
+    required property SettingsStore settings
+    required property FeatureRegistry registry
+    required property AnimationClock clock
+    property list<string> canvasOrigins
+
+    InspectorTracker {
+        id: inspector
+    }
+
+    CoverFlowSlotModel {
+        id: cards
+        objectName: "cards"
+        viewModel: flow.viewModel
+        settings: flow.settings
+        registry: flow.registry
+        inspector: inspector
+        clock: flow.clock
+        viewWidth: flow.width
+        viewHeight: flow.height
+    }
+
+    HoverHandler {
+        id: hover
+        onPointChanged: cards.hoverMoved(hover.point.position.x, hover.point.position.y)
+        onHoveredChanged: if (!hover.hovered) cards.hoverExited()
+    }
+
+    Repeater {
+        model: cards
+        delegate: CoverCard {
+            side: cards.card
+            onClicked: row => cards.click(row)
+        }
+    }
+
+    // One back for the centre card; it shows, and its video plays, only while the tracklist is
+    // open.
+    CardBack {
+        objectName: "back"
+        visible: cards.backShown
+        z: 100
+        x: cards.backX
+        y: cards.backY
+        width: cards.backSize
+        height: cards.backSize
+        transform: Matrix4x4 {
+            matrix: cards.backTransform
+        }
+        viewModel: flow.viewModel
+        clock: flow.clock
+        canvasOrigins: flow.canvasOrigins
+        coverSource: cards.backCoverSource
+        glowOpacity: cards.backGlowOpacity
+        glowX: cards.backGlowX
+        glowY: cards.backGlowY
+    }
+
+    Caption {
+        objectName: "caption"
+        z: 400
+        visible: cards.captionShown
+        opacity: cards.captionOpacity
+        x: (flow.width - width) / 2
+        y: flow.height / 2 + cards.captionOffsetY - height / 2
+        title: cards.captionTitle
+        artist: cards.captionArtist
+        titleSize: cards.captionTitleSize
+        artistSize: cards.captionArtistSize
+        maxWidth: cards.captionMaxWidth
+    }
+}

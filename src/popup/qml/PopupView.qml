@@ -1,0 +1,58 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Murrelow.Popup
+
+// The popup's root: the cover flow inside the margins of the window mode and, while there are no
+// albums, the loading indicator or the load error over it.
+Item {
+    id: root
+
+    required property PopupViewModel viewModel
+    required property SettingsStore settings
+    required property FeatureRegistry registry
+    required property AnimationClock clock
+    // Origins besides https that may serve Canvas videos (tests).
+    property list<string> canvasOrigins
+
+    anchors.fill: parent
+
+    PopupViewLayout {
+        id: layout
+        viewModel: root.viewModel
+        settings: root.settings
+    }
+
+    CoverFlowView {
+        objectName: "coverFlow"
+        anchors.fill: parent
+        anchors.leftMargin: layout.horizontalMargin
+        anchors.rightMargin: layout.horizontalMargin
+        anchors.topMargin: layout.verticalMargin
+        anchors.bottomMargin: layout.verticalMargin
+        viewModel: root.viewModel
+        settings: root.settings
+        registry: root.registry
+        clock: root.clock
+        canvasOrigins: root.canvasOrigins
+    }
+
+    LoadingIndicator {
+        objectName: "loadingIndicator"
+        anchors.centerIn: parent
+        visible: layout.showsLoading
+        clock: root.clock
+    }
+
+    Text {
+        objectName: "loadError"
+        anchors.centerIn: parent
+        width: parent.width - 64
+        visible: layout.errorText !== ""
+        text: layout.errorText
+        color: "white"
+        opacity: 0.85
+        font.pixelSize: 11
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+    }
+}

@@ -1,0 +1,77 @@
+#version 440
+// One cover-flow card: the face over its diagonal background, pinched into a wedge towards the
+// outer edge, softened by a small blur, cut to rounded corners with a thin inner border, and lit
+// by the hover glow. Lengths are points of the card.
+
+layout(location = 0) in vec2 qt_TexCoord0;
+layout(location = 0) out vec4 fragColor;
+
+layout(std140, binding = 0) uniform buf {
+    mat4 qt_Matrix;
+    float qt_Opacity;
+    vec2 cardSize;
+    float taper;
+    float innerOnLeft;
+    float blurRadius;
+    float cornerRadius;
+    float borderAlpha;
+    float glowOpacity;
+    vec2 glowOffset;
+};
+
+layout(binding = 1) uniform sampler2D source;
+
+float roundedBoxDistance(vec2 p, vec2 halfSize, float radius) {
+    vec2 q = abs(p) - (halfSize - vec2(radius));
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
+}
+
+vec4 blurred(vec2 uv) {
+    if (blurRadius < 0.05)
+        return texture(source, uv);
+    vec2 step = vec2(blurRadius) / cardSize;
+    vec4 sum = texture(source, uv) * 0.2;
+    sum += (texture(source, uv + vec2(step.x, 0.0)) + texture(source, uv - vec2(step.x, 0.0)) +
+            texture(source, uv + vec2(0.0, step.y)) + texture(source, uv - vec2(0.0, step.y))) *
+           0.12;
+    vec2 diagonal = step * 0.7071;
+    sum += (texture(source, uv + diagonal) + texture(source, uv - diagonal) +
+            texture(source, uv + vec2(diagonal.x, -diagonal.y)) +
+            texture(source, uv + vec2(-diagonal.x, diagonal.y))) *
+           0.08;
+    return sum;
+}
+
+void main() {
+    vec2 uv = qt_TexCoord0;
+    // 0 at the inner edge, 1 at the outer one; the outer edge is pulled in by taper x card x 0.5
+    // at top and bottom.
+    float outward = innerOnLeft > 0.5 ? uv.x : 1.0 - uv.x;
+    float height = 1.0 - taper * outward;
+    vec2 sourceUV = vec2(uv.x, 0.5 + (uv.y - 0.5) / height);
+    vec2 p = (sourceUV - 0.5) * cardSize;
+
+    // Coverage from the rounded outline, measured on screen (a point of the source is `height`
+    // points tall here).
+    float edge = roundedBoxDistance(p, cardSize * 0.5, cornerRadius);
+    float coverage = clamp(0.5 - edge * min(1.0, height), 0.0, 1.0);
+    if (coverage <= 0.0) {
+        fragColor = vec4(0.0);
+        return;
+    }
+
+    float diagonalMix = clamp((sourceUV.x + sourceUV.y) * 0.5, 0.0, 1.0);
+    vec4 background = mix(vec4(0.12), vec4(0.0, 0.0, 0.0, 0.35), diagonalMix);
+    vec4 face = blurred(clamp(sourceUV, 0.0, 1.0));
+    vec4 color = face + background * (1.0 - face.a);
+
+    // Screen-blended glow: white 0.18 at its centre, 0.08 halfway, clear at 200 points.
+    float r = length(p - glowOffset) / 200.0;
+    float glow = r < 0.5 ? mix(0.18, 0.08, r * 2.0) : mix(0.08, 0.0, clamp(r * 2.0 - 1.0, 0.0, 1.0));
+    color.rgb += glow * glowOpacity * (color.a - color.rgb);
+
+    float border = clamp(edge + 1.5, 0.0, 1.0) * borderAlpha;
+    color = color * (1.0 - border) + vec4(border);
+
+    fragColor = color * coverage * qt_Opacity;
+}

@@ -1,0 +1,158 @@
+#include "popup/CoverFlowSlotModel.h"
+#include "PopupViewModelFixture.h"
+#include "model/ArtworkStore.h"
+#include "popup/AnimationClock.h"
+#include "popup/InspectorTracker.h"
+
+#include <QAbstractItemModelTester>
+#include <QImage>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class CoverFlowSlotModelTest : public PopupViewModelFixture {
+protected:
+    // `count` albums a0 ... on show in a 474 x 216 flow (the small window), centre a0.
+    void showAlbums(int count) {
+        storeSnapshot(Source::recentlyPlayed, albums("a", 0, count));
+        create();
+        cards.setClock(&clock);
+        cards.setSettings(&settings);
+        cards.setRegistry(&features);
+        cards.setInspector(&inspector);
+        cards.setViewWidth(474);
+        cards.setViewHeight(216);
+        cards.setViewModel(model.get());
+    }
+    QVariant value(int slot, CoverFlowSlotModel::Role role) const {
+        const int row = cards.rowOfSlot(slot);
+        return row < 0 ? QVariant() : cards.index(row).data(role);
+    }
+    void advance(std::chrono::milliseconds by) {
+        scheduler.advance(by);
+        cards.advanceFrame();
+    }
+
+    AnimationClock clock{scheduler};
+    InspectorTracker inspector;
+    CoverFlowSlotModel cards;
+    QAbstractItemModelTester tester{&cards, QAbstractItemModelTester::FailureReportingMode::Fatal};
+};
+
+TEST_F(CoverFlowSlotModelTest, NineCardsStandWhereTheLayoutSays) {
+    showAlbums(20);
+    ASSERT_EQ(cards.rowCount(), 9);
+    EXPECT_DOUBLE_EQ(cards.card(), 172.8);
+    EXPECT_EQ(value(0, CoverFlowSlotModel::AlbumIdRole).toString(), "a0");
+    EXPECT_EQ(value(-1, CoverFlowSlotModel::AlbumIdRole).toString(), "a19");
+    EXPECT_EQ(value(4, CoverFlowSlotModel::AlbumIdRole).toString(), "a4");
+    // Centre card: centred horizontally, lifted so that the cards share one base line.
+    EXPECT_NEAR(value(0, CoverFlowSlotModel::XRole).toDouble(), 237 - 86.4, 1e-9);
+    EXPECT_NEAR(value(0, CoverFlowSlotModel::YRole).toDouble(),
+                108 - 86.4 + (-0.1 * 86.4 + 0.025 * 172.8 - 11), 1e-9);
+    EXPECT_NEAR(value(1, CoverFlowSlotModel::XRole).toDouble(), 237 - 86.4 + 0.75 * 172.8, 1e-9);
+    EXPECT_GT(value(0, CoverFlowSlotModel::ZRole).toDouble(),
+              value(1, CoverFlowSlotModel::ZRole).toDouble());
+}
+
+TEST_F(CoverFlowSlotModelTest, FewAlbumsRepeatAndNoHeightMeansNoCards) {
+    showAlbums(3);
+    ASSERT_EQ(cards.rowCount(), 9);
+    QStringList shown;
+    for (int slot = -4; slot <= 4; ++slot)
+        shown << value(slot, CoverFlowSlotModel::AlbumIdRole).toString();
+    EXPECT_EQ(shown, QStringList({"a2", "a0", "a1", "a2", "a0", "a1", "a2", "a0", "a1"}));
+
+    cards.setViewHeight(0);
+    EXPECT_EQ(cards.rowCount(), 0);
+    cards.hoverMoved(237, 0);
+    EXPECT_FALSE(inspector.hoveredAlbumID());
+    cards.setViewHeight(216);
+    EXPECT_EQ(cards.rowCount(), 9);
+}
+
+TEST_F(CoverFlowSlotModelTest, CardsSlideAlongThePublishedCurve) {
+    showAlbums(20);
+    const int next = cards.rowOfSlot(1);
+    model->select(1); // eases out over 0.15 s
+    EXPECT_EQ(model->position(), 1);
+    cards.advanceFrame();
+    EXPECT_NEAR(cards.placement(next).distance, 1, 1e-9) << "the cards have not moved yet";
+    EXPECT_TRUE(cards.animating());
+    advance(75ms);
+    const double halfway = cards.placement(next).distance;
+    EXPECT_GT(halfway, 0);
+    EXPECT_LT(halfway, 0.5);
+    advance(100ms);
+    EXPECT_NEAR(value(0, CoverFlowSlotModel::DistanceRole).toDouble(), 0, 1e-9);
+    EXPECT_EQ(value(0, CoverFlowSlotModel::AlbumIdRole).toString(), "a1");
+    EXPECT_FALSE(cards.animating());
+}
+
+TEST_F(CoverFlowSlotModelTest, ARowKeepsItsCardWhileTheFlowScrolls) {
+    showAlbums(20);
+    const int row = cards.rowOfSlot(1);
+    model->select(1);
+    advance(1s);
+    EXPECT_EQ(cards.rowOfSlot(0), row);
+    EXPECT_EQ(cards.index(row).data(CoverFlowSlotModel::AlbumIdRole).toString(), "a1");
+}
+
+TEST_F(CoverFlowSlotModelTest, ClicksSelectSideCardsAndConfirmTheCentre) {
+    showAlbums(20);
+    cards.click(cards.rowOfSlot(2));
+    EXPECT_EQ(model->position(), 2);
+    advance(1s);
+    cards.click(cards.rowOfSlot(0));
+    EXPECT_TRUE(model->confirming());
+    cards.click(cards.rowOfSlot(4));
+    EXPECT_EQ(model->position(), 2) << "the outermost cards take no clicks";
+}
+
+TEST_F(CoverFlowSlotModelTest, APublishedCoverReplacesThePlaceholder) {
+    showAlbums(20);
+    EXPECT_EQ(value(0, CoverFlowSlotModel::CoverSourceRole).toString(), "");
+    QImage cover(8, 8, QImage::Format_RGB32);
+    cover.fill(Qt::red);
+    model->artworkStore()->publish(cover, "a0");
+    scheduler.advance(1s);
+    const QString source = value(0, CoverFlowSlotModel::CoverSourceRole).toString();
+    EXPECT_TRUE(source.startsWith("image://cover/a0?v=")) << source.toStdString();
+    EXPECT_EQ(value(1, CoverFlowSlotModel::CoverSourceRole).toString(), "");
+}
+
+TEST_F(CoverFlowSlotModelTest, CaptionShowsTheCentreAlbumAtRest) {
+    showAlbums(20);
+    EXPECT_TRUE(cards.captionShown());
+    EXPECT_EQ(cards.captionTitle(), "a0");
+    EXPECT_DOUBLE_EQ(cards.captionOpacity(), 1);
+    model->step(1);
+    EXPECT_TRUE(model->isScrolling());
+    advance(150ms);
+    EXPECT_DOUBLE_EQ(cards.captionOpacity(), 0);
+    advance(1s);
+    EXPECT_FALSE(model->isScrolling());
+    EXPECT_DOUBLE_EQ(cards.captionOpacity(), 1);
+    EXPECT_EQ(cards.captionTitle(), "a1");
+}
+
+TEST_F(CoverFlowSlotModelTest, HoveringTheCentreCardTiltsItAndSwitchingOffClearsIt) {
+    showAlbums(20);
+    EXPECT_TRUE(inspector.isEnabled());
+    // The centre card's middle: (237, 108 - 0.025 x 172.8 - 11).
+    cards.hoverMoved(237 + 43.2, 108 - 4.32 - 11);
+    EXPECT_EQ(inspector.hoveredAlbumID(), QStringLiteral("a0"));
+    EXPECT_DOUBLE_EQ(inspector.tiltX(), 0.5);
+    advance(1s);
+    EXPECT_DOUBLE_EQ(value(0, CoverFlowSlotModel::GlowOpacityRole).toDouble(), 1);
+    EXPECT_DOUBLE_EQ(value(1, CoverFlowSlotModel::GlowOpacityRole).toDouble(), 0);
+
+    settings.setInspectorEnabled(false);
+    EXPECT_FALSE(inspector.isEnabled());
+    EXPECT_FALSE(inspector.hoveredAlbumID());
+    advance(1s);
+    EXPECT_DOUBLE_EQ(value(0, CoverFlowSlotModel::GlowOpacityRole).toDouble(), 0);
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+#include "PopupViewHarness.h"
+#include "model/ArtworkStore.h"
+#include "model/MusicServiceError.h"
+#include "popup/CoverFlowLayout.h"
+#include "popup/CoverFlowSlotModel.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+bool near(QColor actual, QColor expected, int tolerance = 60) {
+    return std::abs(actual.red() - expected.red()) <= tolerance &&
+           std::abs(actual.green() - expected.green()) <= tolerance &&
+           std::abs(actual.blue() - expected.blue()) <= tolerance;
+}
+
+// How many pixels of column `x` are close to `color`.
+int columnHeight(const QImage& image, int x, QColor color) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        count += near(image.pixelColor(x, y), color) ? 1 : 0;
+    return count;
+}
+
+class CoverFlowRenderTest : public PopupViewHarness {};
+
+TEST_F(CoverFlowRenderTest, CardsStandWhereTheLayoutSays) {
+    for (int count : {1, 3, 20}) {
+        SCOPED_TRACE(count);
+        showAlbums(count);
+        const double card = cardModel().card();
+        ASSERT_DOUBLE_EQ(card, 172.8) << "0.8 of the 216-point flow";
+        // The flow sits inside the window's margins of 28 and 12 points.
+        const QPointF middle(265, 120);
+        for (int slot = -3; slot <= 3; ++slot) {
+            QQuickItem* item = front(slot);
+            ASSERT_TRUE(item) << slot;
+            const QPointF centre = item->mapToScene(QPointF(card / 2, card / 2));
+            EXPECT_NEAR(centre.x(), middle.x() + horizontalOffset(slot, card), 0.5) << slot;
+            const double down = (1 - slotScale(slot)) * card * 0.5 + 0.025 * card - 11;
+            EXPECT_NEAR(centre.y(), middle.y() + down, 0.5) << slot;
+        }
+        frame(QStringLiteral("cover-flow-%1-albums").arg(count));
+        delete std::exchange(root, nullptr);
+        window.reset();
+        engine.reset();
+        model.reset();
+    }
+}
+
+TEST_F(CoverFlowRenderTest, TheCentreCardFacesTheViewerAndSideCardsTurnToIt) {
+    showAlbums(20);
+    const QImage image = frame(QStringLiteral("turned-side-cards"));
+    QQuickItem* centre = front(0);
+    ASSERT_TRUE(centre);
+    const double card = cardModel().card();
+    const QPointF middle = centre->mapToScene(QPointF(card / 2, card / 2));
+    EXPECT_TRUE(near(image.pixelColor(middle.toPoint()), coverColor(0)))
+        << image.pixelColor(middle.toPoint()).name().toStdString();
+
+    // The right neighbour (green) turns its inner, left edge towards the viewer: its edge
+    // projects taller and its visible columns grow shorter outwards; the left one mirrors it.
+    QQuickItem* right = front(1);
+    const auto edgeHeight = [&](QQuickItem* item, double x) {
+        return item->mapToScene(QPointF(x, card)).y() - item->mapToScene(QPointF(x, 0)).y();
+    };
+    EXPECT_GT(edgeHeight(right, 0), card * 1.1);
+    EXPECT_LT(edgeHeight(right, card), card * 0.95);
+    const QPointF rightOuter = right->mapToScene(QPointF(card, card / 2));
+    const int innerColumn = int(centre->mapToScene(QPointF(card, card / 2)).x()) + 4;
+    const int outerColumn = int(rightOuter.x()) - 4;
+    const int innerHeight = columnHeight(image, innerColumn, coverColor(1));
+    const int outerHeight = columnHeight(image, outerColumn, coverColor(1));
+    EXPECT_GT(innerHeight, outerHeight + 2) << innerHeight << " " << outerHeight;
+    EXPECT_GT(outerHeight, 80);
+
+    QQuickItem* left = front(-1);
+    EXPECT_GT(edgeHeight(left, card), card * 1.1);
+    const int leftOuter = int(left->mapToScene(QPointF(0, card / 2)).x()) + 4;
+    const int leftInner = int(centre->mapToScene(QPointF(0, card / 2)).x()) - 4;
+    EXPECT_GT(columnHeight(image, leftInner, coverColor(19)),
+              columnHeight(image, leftOuter, coverColor(19)) + 2);
+}
+
+TEST_F(CoverFlowRenderTest, ACoverReplacesItsPlaceholder) {
+    showAlbums(5, false);
+    QQuickItem* centre = front(0);
+    const double card = cardModel().card();
+    const QPoint middle = centre->mapToScene(QPointF(card / 2, card * 0.8)).toPoint();
+    const QImage before = frame(QStringLiteral("placeholder"));
+    EXPECT_FALSE(near(before.pixelColor(middle), Qt::red));
+    EXPECT_LT(before.pixelColor(middle).value(), 90) << "the dark diagonal background";
+
+    publishCover(QStringLiteral("a0"), Qt::red);
+    scheduler.advance(100ms);
+    const QImage after = frame(QStringLiteral("cover-arrived"));
+    EXPECT_TRUE(near(after.pixelColor(middle), Qt::red)) << "at once, without a fade";
+}
+
+TEST_F(CoverFlowRenderTest, TheCaptionShowsAtRestAndHidesWhileScrolling) {
+    showAlbums(20);
+    QQuickItem* caption = find(QStringLiteral("caption"));
+    ASSERT_TRUE(caption);
+    EXPECT_TRUE(caption->isVisible());
+    EXPECT_DOUBLE_EQ(caption->opacity(), 1);
+    // Under the centre card: 0.475 x 172.8 + 19 points below the flow's middle.
+    EXPECT_NEAR(caption->mapToScene(QPointF(caption->width() / 2, caption->height() / 2)).y(),
+                120 + 0.475 * 172.8 + 19, 1);
+    frame(QStringLiteral("caption-at-rest"));
+
+    model->step(1);
+    advance(60ms);
+    advance(100ms);
+    EXPECT_DOUBLE_EQ(caption->opacity(), 0);
+    frame(QStringLiteral("caption-while-scrolling"));
+    advance(2s);
+    EXPECT_DOUBLE_EQ(caption->opacity(), 1);
+}
+
+TEST_F(CoverFlowRenderTest, TheLoadingIndicatorShowsOnlyWithNoAlbums) {
+    appleMusic().ops.loadAlbums.hold();
+    create();
+    model->prepareForShow();
+    showView();
+    QQuickItem* indicator = find(QStringLiteral("loadingIndicator"));
+    ASSERT_TRUE(indicator);
+    EXPECT_TRUE(indicator->isVisible());
+    EXPECT_FALSE(find(QStringLiteral("loadError"))->isVisible());
+    EXPECT_EQ(cardModel().rowCount(), 0);
+    const QImage image = frame(QStringLiteral("loading"));
+    const QPoint middle = indicator->mapToScene(QPointF(indicator->width() / 2, 15)).toPoint();
+    EXPECT_GT(image.pixelColor(middle).value(), 200) << "the lit centre bar";
+
+    appleMusic().ops.loadAlbums.resolve(AlbumPage{albums("a", 0, 3), false});
+    runPosted();
+    EXPECT_FALSE(indicator->isVisible()) << "albums arrived";
+    EXPECT_EQ(cardModel().rowCount(), 9);
+}
+
+TEST_F(CoverFlowRenderTest, TheLoadErrorShowsOnlyWithNoAlbums) {
+    appleMusic().ops.loadAlbums.setFailure(MusicServiceError::sourceUnavailable("Nope."));
+    create();
+    model->prepareForShow();
+    scheduler.advance(1s);
+    showView();
+    QQuickItem* error = find(QStringLiteral("loadError"));
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->property("text").toString(), model->loadError().value_or(QString()));
+    EXPECT_FALSE(find(QStringLiteral("loadingIndicator"))->isVisible());
+    frame(QStringLiteral("load-error"));
+}
+
+} // namespace

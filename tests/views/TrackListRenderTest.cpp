@@ -1,0 +1,127 @@
+#include "PopupViewHarness.h"
+#include "fakes/FakeHttpServer.h"
+#include "popup/CoverFlowSlotModel.h"
+
+#include <QFile>
+#include <QMediaPlayer>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QList<AlbumTrack> tracks(int count) {
+    QList<AlbumTrack> result(count);
+    for (int i = 0; i < count; ++i) {
+        result[i].id = QStringLiteral("t%1").arg(i);
+        result[i].title = QStringLiteral("Track number %1").arg(i + 1);
+        result[i].trackNumber = i + 1;
+        result[i].durationSeconds = 185 + i;
+    }
+    return result;
+}
+
+class TrackListRenderTest : public PopupViewHarness {
+protected:
+    // Opens the centre album's tracklist in the window grown to the tracklist frame, as the panel
+    // does.
+    void openList(int count) {
+        current().ops.forceLoadTracks.setResult(tracks(count));
+        window->resize(605, 535);
+        QTRY_COMPARE_WITH_TIMEOUT(root->height(), 535.0, 5000);
+        model->openTrackList();
+        advance(400ms);
+        advance(1s);
+    }
+    FakeMusicService& current() { return service(settings.musicServiceKind()); }
+};
+
+TEST_F(TrackListRenderTest, TheCentreCardTurnsOverToItsTracks) {
+    showAlbums(10);
+    openList(12);
+    ASSERT_EQ(model->trackList()->tracks.size(), 12);
+    QQuickItem* rows = find(QStringLiteral("trackRows"));
+    ASSERT_TRUE(rows) << "the back shows the list";
+    EXPECT_TRUE(rows->isVisible());
+    QQuickItem* back = rows->parentItem();
+    while (back && back->width() != 500)
+        back = back->parentItem();
+    ASSERT_TRUE(back);
+    const QPointF middle = back->mapToScene(QPointF(250, 250));
+    EXPECT_NEAR(middle.x(), 302.5, 1);
+    EXPECT_NEAR(middle.y(), 267.5, 1);
+    EXPECT_FALSE(front(1)->isVisible() && front(1)->opacity() > 0) << "the other cards fade out";
+    const QImage image = frame(QStringLiteral("tracklist-open"));
+    // The blurred red cover, dimmed, behind the rows: red dominates the back.
+    const QColor backColor = image.pixelColor(middle.toPoint() + QPoint(-200, 200));
+    EXPECT_GT(backColor.red(), backColor.green() + 20) << backColor.name().toStdString();
+}
+
+TEST_F(TrackListRenderTest, KeyboardMovesScrollTheSelectionToTheMiddle) {
+    showAlbums(3);
+    openList(30);
+    auto* rows = find(QStringLiteral("trackRows"));
+    ASSERT_TRUE(rows);
+    for (int i = 0; i < 12; ++i)
+        model->moveTrackSelection(1);
+    // Row 12 sits 48 + 12 x 34 points into the content; its middle 16 points lower.
+    const double wanted = 48 + 12 * 34 + 16 - rows->height() / 2;
+    const auto scrolled = [&] {
+        return rows->property("contentY").toDouble() + rows->property("topMargin").toDouble() -
+               rows->property("originY").toDouble();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(scrolled() - wanted) < 2, 3000);
+    QTest::qWait(300);
+    EXPECT_NEAR(scrolled(), wanted, 2) << "and stays there";
+    frame(QStringLiteral("tracklist-scrolled"));
+}
+
+TEST_F(TrackListRenderTest, ThePlayingTrackShowsBouncingBars) {
+    showAlbums(3);
+    appleMusic().ops.fetchCurrentTrackID.setResult(QStringLiteral("t1"));
+    openList(5);
+    ASSERT_EQ(model->trackList()->playingTrackID, std::optional<QString>("t1"));
+    QList<QQuickItem*> shown;
+    for (QQuickItem* bars : findAll(QStringLiteral("playingBars")))
+        if (bars->isVisible())
+            shown << bars;
+    ASSERT_EQ(shown.size(), 1) << "in place of the playing track's number only";
+    const auto heights = [&] {
+        QList<double> result;
+        for (QQuickItem* bar : shown[0]->childItems())
+            if (bar->width() == 3)
+                result << bar->height();
+        return result;
+    };
+    const QList<double> before = heights();
+    EXPECT_EQ(before.size(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(heights() != before, 3000);
+    frame(QStringLiteral("tracklist-playing"));
+}
+
+TEST_F(TrackListRenderTest, ACanvasVideoPlaysOnTheBack) {
+    QFile clip(QStringLiteral(MURRELOW_CANVAS_CLIP));
+    ASSERT_TRUE(clip.open(QIODevice::ReadOnly)) << "made by the CanvasClip fixture";
+    FakeHttpServer server;
+    server.route("GET", "/clip.webm",
+                 FakeHttpReply::answer(200, clip.readAll(), {{"Content-Type", "video/webm"}}));
+
+    settings.setMusicServiceKind(K::spotify);
+    storeSnapshot(Source::recentlyPlayed, albums("s", 0, 3, K::spotify), K::spotify);
+    create();
+    publishCover(QStringLiteral("s0"), Qt::red);
+    scheduler.advance(1s);
+    showView({530, 240}, {server.baseUrl().toString()});
+    spotify().ops.loadCanvasURLs.setResult({{QStringLiteral("t0"), server.url("/clip.webm")}});
+    openList(4);
+    ASSERT_EQ(model->trackListVideoURL(), server.url("/clip.webm"));
+
+    auto* player = root->findChild<QMediaPlayer*>();
+    ASSERT_TRUE(player);
+    QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PlayingState, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() > 200, 10000);
+    frame(QStringLiteral("tracklist-canvas"));
+    EXPECT_EQ(player->audioOutput(), nullptr) << "no audio output: the clip stays silent";
+}
+
+} // namespace
