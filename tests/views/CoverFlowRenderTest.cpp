@@ -4,6 +4,8 @@
 #include "popup/CoverFlowLayout.h"
 #include "popup/CoverFlowSlotModel.h"
 
+#include <QTest>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -149,6 +151,24 @@ TEST_F(CoverFlowRenderTest, TheLoadErrorShowsOnlyWithNoAlbums) {
     EXPECT_EQ(error->property("text").toString(), model->loadError().value_or(QString()));
     EXPECT_FALSE(find(QStringLiteral("loadingIndicator"))->isVisible());
     frame(QStringLiteral("load-error"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CoverFlowRenderTest, ClicksOnTurnedCardsSelectAndConfirm) {
+    showAlbums(20);
+    const double card = cardModel().card();
+    // Near the outer edge of the right neighbour, where only its turned face lies.
+    const QPoint side = front(1)->mapToScene(QPointF(card * 0.85, card / 2)).toPoint();
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, side);
+    EXPECT_EQ(model->position(), 1);
+    advance(1s);
+    const QPoint centre = front(0)->mapToScene(QPointF(card / 2, card / 2)).toPoint();
+    QTest::mouseMove(window.get(), centre + QPoint(20, 0));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(model->confirming());
 }
 
 } // namespace
