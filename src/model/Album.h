@@ -13,15 +13,15 @@
 // trackID is set and equals id, and groupingKey names the track's album). Callers that mean "the
 // same album" compare id; == compares every field.
 struct Album {
-    QString id;
-    QString title;
-    QString artist;
-    std::optional<QUrl> artworkURL;
-    QString groupingKey;
+    QString id{};
+    QString title{};
+    QString artist{};
+    std::optional<QUrl> artworkURL{};
+    QString groupingKey{};
     // Absent in albums stored before the field existed.
-    std::optional<MusicServiceKind> service;
-    std::optional<QString> trackID;
-    std::optional<QList<ArtworkImage>> artworkImages;
+    std::optional<MusicServiceKind> service{};
+    std::optional<QString> trackID{};
+    std::optional<QList<ArtworkImage>> artworkImages{};
 
     friend bool operator==(const Album&, const Album&) = default;
 };

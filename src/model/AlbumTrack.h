@@ -8,14 +8,14 @@
 
 // One track of an album.
 struct AlbumTrack {
-    QString id;
-    QString title;
-    QString artist;
+    QString id{};
+    QString title{};
+    QString artist{};
     qint64 durationSeconds = 0;
     qint64 trackNumber = 0;
     qint64 discNumber = 0;
     // The Music app's database identifier, when known.
-    std::optional<qint64> databaseID;
+    std::optional<qint64> databaseID{};
 
     friend bool operator==(const AlbumTrack&, const AlbumTrack&) = default;
 };

@@ -22,12 +22,12 @@ struct LaunchCollaborators {
     ActivationPolicy& activation;
     Scheduler& scheduler;
     StatusItemController& statusItem;
-    std::function<KeyCombo()> hotkeySetting;
-    std::function<void()> applyAppearance;
-    std::function<void()> showAboutPanel;
-    std::function<void()> terminate;
-    std::function<bool()> hasVisibleWindows;
-    std::function<QCoro::Task<>()> warmUp;
+    std::function<KeyCombo()> hotkeySetting{};
+    std::function<void()> applyAppearance{};
+    std::function<void()> showAboutPanel{};
+    std::function<void()> terminate{};
+    std::function<bool()> hasVisibleWindows{};
+    std::function<QCoro::Task<>()> warmUp{};
     PanelController* panel = nullptr;
     HotkeyRegistrar* hotkey = nullptr;
     SummonGestureSource* gestures = nullptr;

@@ -162,9 +162,10 @@ TEST_F(AlbumRefreshTest, AlbumsTheServiceNoLongerListsGoOnlyWhenPagingFinished) 
         EXPECT_EQ(model->albums().size(), c.removed ? 4 : 5) << c.name;
         EXPECT_EQ(ids(model->albums()).contains("gone"), !c.removed) << c.name;
         EXPECT_EQ(appleMusic().ops.pruneTrackCache.callCount(), c.removed ? 1 : 0) << c.name;
-        if (c.removed)
+        if (c.removed) {
             EXPECT_EQ(std::get<0>(appleMusic().ops.pruneTrackCache.lastCall()),
                       (QSet<QString>{"a0", "a1", "a2", "a3"}));
+        }
         pages().hold(false);
     }
 }
