@@ -9,7 +9,7 @@ double nearestCard(double position) {
 }
 
 qsizetype centreIndex(double position, qsizetype count) {
-    if (count <= 0)
+    if (count <= 0 || !std::isfinite(position))
         return 0;
     const double remainder = std::fmod(nearestCard(position), double(count));
     return (qsizetype(remainder) + count) % count;
@@ -132,7 +132,8 @@ bool removeUnlistedAlbums(AlbumListState& state, const QSet<QString>& listedIDs,
         // Whole turns of the circular list only, so the centre card stays the same.
         const qsizetype count = state.albums.size();
         const double nearest = nearestCard(state.position);
-        state.position += double(centreIndex(nearest, count)) - nearest;
+        const double index = double(centreIndex(nearest, count));
+        state.position = std::isfinite(nearest) ? state.position + index - nearest : index;
     }
     return true;
 }

@@ -15,7 +15,8 @@
 // The whole number nearest to `position`, halves away from zero (2.5 gives 3, -0.5 gives -1).
 double nearestCard(double position);
 
-// The centre card of `count` albums at `position`; 0 for an empty list.
+// The centre card of `count` albums at `position`; 0 for an empty list or a position that is not a
+// number or infinite.
 qsizetype centreIndex(double position, qsizetype count);
 
 std::optional<qsizetype> indexOfAlbum(const QList<Album>& albums, const QString& id);

@@ -38,12 +38,11 @@ double seconds(Milliseconds duration) {
 } // namespace
 
 double nearestCopy(double target, double position, qsizetype count) {
-    const double n = double(count);
-    while (target - position > n / 2)
-        target -= n;
-    while (position - target > n / 2)
-        target += n;
-    return target;
+    if (count <= 0 || !std::isfinite(target) || !std::isfinite(position))
+        return target;
+    // Whole turns towards position; exactly half a turn away, the copy nearer target wins.
+    const double turns = (position - target) / double(count);
+    return target + double(count) * (turns > 0 ? std::ceil(turns - 0.5) : std::floor(turns + 0.5));
 }
 
 CoverFlowMotion::CoverFlowMotion(Host& host, Scheduler& scheduler)
@@ -112,7 +111,8 @@ void CoverFlowMotion::centreChangeStep() {
 // ---- Scrolling
 
 void CoverFlowMotion::scroll(const ScrollInput& input) {
-    if (m_host.albumCount() == 0)
+    // A device or driver fault must not carry the position off the number line.
+    if (m_host.albumCount() == 0 || !std::isfinite(input.deltaX) || !std::isfinite(input.deltaY))
         return;
     if (input.momentumPhase & ScrollPhase::changed)
         m_isMomentumActive = true;

@@ -1,6 +1,7 @@
 #include "popup/AlbumList.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -38,8 +39,22 @@ TEST(AlbumListTest, CentreIndexRoundsHalvesAwayFromZeroAndWrapsOntoTheList) {
         qsizetype index;
     };
     const Case cases[] = {
-        {2.5, 5, 3}, {2.49, 5, 2}, {-0.5, 5, 4}, {-6, 5, 4}, {7.4, 5, 2},
-        {0, 5, 0},   {-2.5, 5, 2}, {4.5, 5, 0},  {3, 0, 0},  {-7.7, 0, 0},
+        {2.5, 5, 3},
+        {2.49, 5, 2},
+        {-0.5, 5, 4},
+        {-6, 5, 4},
+        {7.4, 5, 2},
+        {0, 5, 0},
+        {-2.5, 5, 2},
+        {4.5, 5, 0},
+        {3, 0, 0},
+        {-7.7, 0, 0},
+        {1e15 + 2, 5, 2},
+        // Not a place on the list: the first card, never an index outside it.
+        {std::numeric_limits<double>::infinity(), 5, 0},
+        {-std::numeric_limits<double>::infinity(), 5, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 5, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(centreIndex(c.position, c.count), c.index)
@@ -50,6 +65,18 @@ TEST(AlbumListTest, CurrentAlbumIsAbsentWithoutAlbums) {
     AlbumListState state{{}, 3.7};
     EXPECT_EQ(state.currentAlbum(), nullptr);
     EXPECT_FALSE(state.currentAlbumID());
+}
+
+TEST(AlbumListTest, APositionOffTheNumberLineShowsTheFirstAlbum) {
+    for (const double position :
+         {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+          std::numeric_limits<double>::quiet_NaN()}) {
+        AlbumListState state{musicApps({"a", "b", "c"}), position};
+        EXPECT_EQ(state.currentAlbumID(), musicApp("a").id) << position;
+        ASSERT_TRUE(
+            removeUnlistedAlbums(state, {musicApp("a").id, musicApp("c").id}, K::appleMusic));
+        EXPECT_EQ(state.position, 0) << position;
+    }
 }
 
 TEST(AlbumListTest, PurgeKeepsTheCurrentServiceOnceEachAndTheCentreAlbum) {

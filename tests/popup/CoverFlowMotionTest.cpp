@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace std::chrono_literals;
 using Value = CoverFlowMotion::Value;
@@ -102,8 +103,21 @@ TEST(NearestCopy, TakesTheShorterWayRoundTheList) {
         double expected;
     };
     const Row rows[] = {
-        {10, -3.2, 8, -2}, {10, 0, 8, -2}, {10, 0, 3, 3},       {10, 23, 1, 21},
-        {5, 0, 3, -2},     {5, 0, 2, 2},   {10, -14.6, 4, -16}, {1, 7.3, 0, 7},
+        {10, -3.2, 8, -2},
+        {10, 0, 8, -2},
+        {10, 0, 3, 3},
+        {10, 23, 1, 21},
+        {5, 0, 3, -2},
+        {5, 0, 2, 2},
+        {10, -14.6, 4, -16},
+        {1, 7.3, 0, 7},
+        // Exactly half a list away either way: the card stays where it is.
+        {10, 5, 0, 0},
+        {10, -5, 0, 0},
+        {10, 1e12 + 2, 3, 1e12 + 3},
+        {10, std::numeric_limits<double>::infinity(), 3, 3},
+        {10, -std::numeric_limits<double>::infinity(), 3, 3},
+        {10, std::numeric_limits<double>::quiet_NaN(), 3, 3},
     };
     for (const Row& row : rows)
         EXPECT_DOUBLE_EQ(nearestCopy(row.index, row.position, row.count), row.expected)
@@ -135,7 +149,7 @@ TEST_F(CoverFlowMotionTest, TouchpadRateVelocityAndAxisLock) {
         {"lock taken at the first movement",
          {pad(0ms, began, 0, 0), pad(100ms, changed, 0, 12), pad(100ms, changed, -600, 0)},
          -0.2 / 3,
-         0.7 * 0.3 * 0.2 / 0.1 / 15,
+         0.028,
          -1},
         {"new gesture locks anew",
          {pad(0ms, began, -30, -10), pad(1000ms, began, 10, -30)},
@@ -182,8 +196,9 @@ TEST_F(CoverFlowMotionTest, WheelStepsAreThrottledAndLandOnWholeCards) {
         rig.host.at = row.start;
         rig.play(row.events);
         EXPECT_DOUBLE_EQ(rig.host.at, row.position) << row.name;
-        if (row.position != row.start)
+        if (row.position != row.start) {
             EXPECT_EQ(rig.host.lastCurve, AnimationSpec::easeOut(0.25)) << row.name;
+        }
     }
 }
 
@@ -394,6 +409,22 @@ TEST_F(CoverFlowMotionTest, StopEndsEveryMotionOnAWholeCard) {
     scheduler.advance(1s);
     EXPECT_EQ(host.at, 3) << "no snap after a stop";
     EXPECT_EQ(host.settled, 0) << "no settle after a stop";
+}
+
+TEST_F(CoverFlowMotionTest, DeltasThatAreNotFiniteAreIgnored) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const bool precise : {true, false}) {
+        for (const auto& [dx, dy] : {std::pair{inf, 0.0}, {-inf, 0.0}, {0.0, nan}, {nan, -30.0}}) {
+            Rig rig;
+            rig.host.at = 2;
+            rig.play({{0ms, ScrollInput{precise, precise ? began : none, none, dx, dy}}});
+            rig.scheduler.advance(1s);
+            EXPECT_EQ(rig.host.at, 2) << precise << " " << dx << " " << dy;
+            EXPECT_EQ(rig.host.positionSets, 0) << precise << " " << dx << " " << dy;
+            EXPECT_FALSE(rig.motion.isScrolling());
+        }
+    }
 }
 
 TEST_F(CoverFlowMotionTest, NothingHappensWithoutAlbums) {
