@@ -23,9 +23,10 @@ public:
 
     void play(SoundKind kind, const QByteArray& file) override;
 
-private:
+    // The WAV file that `file` plays from, written on first use; none when it holds no audio.
     std::optional<QUrl> playableFile(const QByteArray& file);
 
+private:
     std::optional<QTemporaryDir> m_folder;
     // By the sound's original bytes; absent when it could not be made playable.
     QHash<QByteArray, std::optional<QUrl>> m_files;

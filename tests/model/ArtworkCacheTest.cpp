@@ -161,13 +161,14 @@ TEST(ArtworkCacheWithoutFolder, OnlyFillsMemory) {
 TEST(ArtworkCacheMemory, IsBoundedByCountAndCost) {
     ArtworkCache cache(AppPaths{});
     const QImage image = filledImage(4, 4);
-    for (int i = 0; i <= ArtworkCache::memoryCountLimit; ++i)
+    // 80 covers at most, and 48 MiB at most.
+    for (int i = 0; i <= 80; ++i)
         cache.store(image, QString("count:%1").arg(i), 1, cache.generation());
     EXPECT_FALSE(cache.memoryImage("count:0"));
     EXPECT_TRUE(cache.memoryImage("count:1"));
-    EXPECT_TRUE(cache.memoryImage(QString("count:%1").arg(ArtworkCache::memoryCountLimit)));
+    EXPECT_TRUE(cache.memoryImage("count:80"));
 
-    const qint64 third = ArtworkCache::memoryCostLimit / 3;
+    const qint64 third = 16 * 1024 * 1024;
     for (int i = 0; i < 4; ++i)
         cache.store(image, QString("cost:%1").arg(i), third, cache.generation());
     EXPECT_FALSE(cache.memoryImage("cost:0"));

@@ -6,10 +6,9 @@
 #include "model/MusicServiceRegistry.h"
 #include "model/SettingsStore.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -44,14 +43,14 @@ protected:
             .entryList(QDir::Files)
             .size();
     }
-    // Runs the event loop until `done` holds, for work that comes back from other threads.
-    template <typename Predicate> bool pumpUntil(Predicate done) {
-        QDeadlineTimer deadline(5s);
-        while (!done() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            scheduler.advance(50ms);
-        }
-        return done();
+    // Covers read from disk come back from the cache's thread and are published on virtual time.
+    template <typename Predicate> bool waitUntil(Predicate done) {
+        return QTest::qWaitFor(
+            [&] {
+                scheduler.advance(50ms);
+                return done();
+            },
+            5000);
     }
 
     QTemporaryDir home;
@@ -118,26 +117,27 @@ TEST_F(ArtworkStoreFixture, MemoryAndDiskHitsNeedNoService) {
     ArtworkCache(paths).store(cover(), "appleMusic:album1", 1, 0); // on disk only
     store.load(albums(2)[0], *appleMusic);
     store.load(albums(2)[1], *appleMusic);
-    pumpUntil([this] { return store.artwork().size() == 2; }); // the disk read is off the thread
-    EXPECT_EQ(store.artwork().keys().size(), 2);
+    ASSERT_TRUE(waitUntil([this] { return store.artwork().size() == 2; }));
     EXPECT_EQ(appleMusic->ops.loadArtwork.callCount(), 0);
     EXPECT_TRUE(cache.memoryImage("appleMusic:album1"));
 }
 
 TEST_F(ArtworkStoreFixture, ClearingDuringADiskReadPublishesNothing) {
     ArtworkCache(paths).store(cover(), "appleMusic:album0", 1, 0);
-    store.load(albums(1)[0], *appleMusic);
+    ArtworkCache(paths).store(cover(), "appleMusic:album1", 1, 0);
+    const QList<Album> list = albums(2);
+    store.load(list[0], *appleMusic);
     store.clear();
-    cache.waitForBackgroundStores();
-    int turns = 0;
-    pumpUntil([&turns] { return ++turns > 10; }); // the read comes back; a publication falls due
-    EXPECT_TRUE(store.artwork().isEmpty());
+    // The files are read in order: once the later cover is published, the earlier read is back.
+    store.load(list[1], *appleMusic);
+    ASSERT_TRUE(waitUntil([this] { return store.artwork().contains("album1"); }));
+    EXPECT_EQ(store.artwork().keys(), QStringList{"album1"});
 }
 
 TEST_F(ArtworkStoreFixture, LargeCoversAreScaledDown) {
     appleMusic->ops.loadArtwork.setResult(cover(1200, 900));
     store.load(albums(1)[0], *appleMusic);
-    ASSERT_TRUE(pumpUntil([&] { return store.artwork().contains("album0"); }));
+    ASSERT_TRUE(waitUntil([&] { return store.artwork().contains("album0"); }));
     EXPECT_EQ(store.artwork().value("album0").size(), QSize(600, 450));
     EXPECT_EQ(cache.memoryImage("appleMusic:album0")->size(), QSize(600, 450));
 }

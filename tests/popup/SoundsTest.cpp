@@ -5,8 +5,11 @@
 #include "popup/FeatureRegistry.h"
 #include "popup/InterfaceSounds.h"
 
-#include <QCoreApplication>
+#include <QAudioDevice>
+#include <QFile>
+#include <QMediaDevices>
 #include <QSet>
+#include <QSoundEffect>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -136,19 +139,40 @@ TEST_F(InterfaceSoundsTest, NothingPlaysWithTheSoundsModuleOff) {
     EXPECT_TRUE(player.played.isEmpty());
 }
 
-// The test machine has no audio output: playing must stay silent and must not crash, and any
-// sound it did start is released with the player.
-TEST(EffectSoundPlayerTest, PlaysEverySoundWithoutCrashing) {
+TEST(EffectSoundPlayerTest, EverySoundPlaysFromAWavFileDecodedOnce) {
+    EffectSoundPlayer player;
+    const struct {
+        const char* name;
+        QByteArray file;
+        int sampleRate;
+    } sounds[] = {
+        {"settle", fromBase64(EmbeddedSounds::settleSoundData), 48000},
+        {"tick", fromBase64(EmbeddedSounds::tickSoundData[0]), 22050},
+        {"confirm", fromBase64(EmbeddedSounds::confirmSoundData), 22050},
+    };
+    for (const auto& sound : sounds) {
+        const std::optional<QUrl> url = player.playableFile(sound.file);
+        ASSERT_TRUE(url && url->isLocalFile()) << sound.name;
+        QFile wav(url->toLocalFile());
+        ASSERT_TRUE(wav.open(QIODevice::ReadOnly)) << sound.name;
+        const auto format = readWav(wav.readAll());
+        ASSERT_TRUE(format) << sound.name;
+        EXPECT_EQ(format->sampleRate, sound.sampleRate) << sound.name;
+        EXPECT_EQ(player.playableFile(sound.file), url) << sound.name;
+    }
+    EXPECT_FALSE(player.playableFile(QByteArray(4000, 'x')));
+}
+
+TEST(EffectSoundPlayerTest, WithoutAnAudioOutputNothingIsStarted) {
+    if (!QMediaDevices::defaultAudioOutput().isNull())
+        GTEST_SKIP() << "this machine has an audio output";
     FeatureRegistry registry;
     EffectSoundPlayer player;
     InterfaceSounds sounds(registry, player);
-    for (int i = 0; i < 3; ++i) {
-        sounds.playTickSound();
-        sounds.playSettleSound();
-        sounds.playConfirmSound();
-    }
-    QCoreApplication::processEvents();
-    SUCCEED();
+    sounds.playTickSound();
+    sounds.playSettleSound();
+    sounds.playConfirmSound();
+    EXPECT_TRUE(player.findChildren<QSoundEffect*>().isEmpty());
 }
 
 } // namespace

@@ -44,11 +44,10 @@ TEST(SpotifyInternalService, PrewarmAsksForTheClientTokenEvenWhenLoggedOut) {
     EXPECT_EQ(rig.http.sent, QStringList({"/v1/clienttoken"}));
 }
 
-TEST(SpotifyInternalService, ClearCachesKeepsTokensAndDeviceIdentifiers) {
+TEST(SpotifyInternalService, ClearCachesKeepsTokensAndTheDeviceIdentifier) {
     ServiceRig rig;
     rig.server.route("POST", "/v1/clienttoken",
                      FakeHttpReply::answer(200, clientTokenReply("client-1", 1209600)));
-    rig.defaults.setValue("spotifyConnectDeviceID", QStringLiteral("connect-device"));
     rig.start(rig.tokensExpiringIn(3600));
     SpotifyInternalService& service = rig.make();
     runTask(service.prewarm());
@@ -60,7 +59,6 @@ TEST(SpotifyInternalService, ClearCachesKeepsTokensAndDeviceIdentifiers) {
     EXPECT_EQ(runTask(rig.auth->validAccessToken()), "old-access");
     EXPECT_EQ(runTask(rig.auth->validClientToken()), "client-1");
     EXPECT_EQ(rig.http.count("/v1/clienttoken"), 1);
-    EXPECT_EQ(rig.defaults.text("spotifyConnectDeviceID"), "connect-device");
     EXPECT_EQ(rig.defaults.text(SpotifyInternalAuth::deviceIDKey), deviceID);
 }
 
