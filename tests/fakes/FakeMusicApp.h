@@ -21,24 +21,24 @@
 class FakeMusicApp final : public ScriptHost, public RunningApps {
 public:
     struct Track {
-        QString name;
-        QString album;
-        QString artist;
-        QString albumArtist;
-        QString persistentID;
+        QString name{};
+        QString album{};
+        QString artist{};
+        QString albumArtist{};
+        QString persistentID{};
         qint64 databaseID = 0;
         qint64 playedSeconds = 0; // 0: never played
         qint64 trackNumber = 0;
         qint64 discNumber = 0;
         QString durationText = QStringLiteral("180.5");
         bool loved = false;
-        QByteArray artwork;
+        QByteArray artwork{};
     };
     struct Playlist {
-        QString name;
-        QString persistentID;
-        QStringList trackIDs;   // persistent IDs of library tracks, in playlist order
-        QList<Track> ownTracks; // tracks that are in this playlist but not in the library
+        QString name{};
+        QString persistentID{};
+        QStringList trackIDs{};   // persistent IDs of library tracks, in playlist order
+        QList<Track> ownTracks{}; // tracks that are in this playlist but not in the library
     };
     enum class PlayerState { stopped, playing, paused };
     // What goes wrong inside the play script.
