@@ -2,7 +2,6 @@
 
 #include "base/Log.h"
 #include "model/MusicServiceError.h"
-#include "model/RecordJson.h"
 #include "services/applemusic/AlbumPaging.h"
 #include "services/applemusic/AlbumTrackList.h"
 #include "services/applemusic/AppleScriptText.h"
@@ -15,10 +14,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPointer>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <qcoro/qcorofuture.h>
@@ -103,16 +99,25 @@ QString AppleMusicService::trackCacheFile() const {
     return QDir(m_paths.applicationFolder).filePath(QStringLiteral("tracks.json"));
 }
 
+void AppleMusicService::waitForTrackFile() {
+    m_cacheQueue.sync([] {});
+    m_fileQueue.sync([] {});
+}
+
 void AppleMusicService::clearCaches() {
-    // One block, so the file goes in order with the saves queued before and after it.
-    m_cacheQueue.sync([this] {
+    // Held from the reset to the removal, so a write queued before the clear never lands after it
+    // and one queued after it lands after the removal.
+    std::lock_guard lock(m_trackFileMutex);
+    m_trackFileGeneration = m_cacheQueue.sync([this] {
         m_caches.scan.reset();
         m_caches.tracksByAlbum.clear();
         m_caches.tracksDiskCacheLoaded = false;
-        const QString file = trackCacheFile();
-        if (!file.isEmpty())
-            QFile::remove(file);
+        m_caches.trackFileRead.reset();
+        return ++m_caches.trackCacheGeneration;
     });
+    const QString file = trackCacheFile();
+    if (!file.isEmpty())
+        QFile::remove(file);
 }
 
 QCoro::Task<bool> AppleMusicService::checkLibraryUnchanged() {
@@ -129,32 +134,53 @@ std::optional<qint64> AppleMusicService::completedScanTotal() {
 }
 
 void AppleMusicService::pruneTrackCache(QSet<QString> keeping) {
-    // The file is merged in first: a prune early in the run must not drop the lists kept there.
-    // Queued like the save that follows; later blocks see the pruned cache all the same.
+    // Queued; later blocks see the pruned cache all the same. A prune early in the run keeps the
+    // file's lists that it names: its save merges them in.
     m_cacheQueue.async([this, keeping = std::move(keeping)] {
-        loadTrackDiskCache();
         m_caches.tracksByAlbum.removeIf(
             [&keeping](const auto& entry) { return !keeping.contains(entry.key()); });
+        queueTrackFileSave(keeping);
     });
-    saveTrackDiskCache();
 }
 
-void AppleMusicService::saveTrackDiskCache() {
-    // Queued, so the file holds every change made by the blocks queued before it.
-    m_cacheQueue.async([this] {
+void AppleMusicService::queueTrackFileSave(std::optional<QSet<QString>> keeping) {
+    // The lists are shared, not copied, until memory changes again.
+    m_fileQueue.async([this, memory = m_caches.tracksByAlbum,
+                       merged = m_caches.tracksDiskCacheLoaded,
+                       generation = m_caches.trackCacheGeneration, keeping = std::move(keeping)] {
         const QString file = trackCacheFile();
-        if (file.isEmpty())
-            return;
-        QDir().mkpath(m_paths.applicationFolder);
-        QJsonObject json;
-        for (auto it = m_caches.tracksByAlbum.cbegin(); it != m_caches.tracksByAlbum.cend(); ++it)
-            json.insert(it.key(), toJsonArray(it.value()));
-        QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly))
-            return;
-        out.write(QJsonDocument(json).toJson(QJsonDocument::Compact));
-        out.commit();
+        const QByteArray json = encodeTrackLists(listsToSave(memory, merged, file, keeping));
+        std::lock_guard lock(m_trackFileMutex);
+        if (generation == m_trackFileGeneration)
+            writeTrackCacheFile(file, json);
     });
+}
+
+QCoro::Task<> AppleMusicService::mergeTrackFile() {
+    using PendingRead = std::pair<QFuture<TrackLists>, quint64>;
+    const std::optional<PendingRead> pending =
+        m_cacheQueue.sync([this]() -> std::optional<PendingRead> {
+            if (m_caches.tracksDiskCacheLoaded)
+                return std::nullopt;
+            if (!m_caches.trackFileRead)
+                m_caches.trackFileRead =
+                    m_fileQueue.run([file = trackCacheFile()] { return readTrackCacheFile(file); });
+            return PendingRead{*m_caches.trackFileRead, m_caches.trackCacheGeneration};
+        });
+    if (!pending)
+        co_return;
+    QFuture<TrackLists> read = pending->first;
+    const TrackLists stored = co_await read;
+    QFuture<void> merge = m_cacheQueue.run([this, stored, generation = pending->second] {
+        if (m_caches.tracksDiskCacheLoaded || generation != m_caches.trackCacheGeneration)
+            return; // merged by another request, or read before a clear
+        m_caches.tracksDiskCacheLoaded = true;
+        m_caches.trackFileRead.reset();
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+            if (!m_caches.tracksByAlbum.contains(it.key()))
+                m_caches.tracksByAlbum.insert(it.key(), it.value());
+    });
+    co_await merge;
 }
 
 // ---- Albums ----
@@ -368,10 +394,11 @@ QCoro::Task<QList<AlbumTrack>> AppleMusicService::loadSingleTrack(QString persis
 }
 
 QCoro::Task<std::optional<QList<AlbumTrack>>> AppleMusicService::cachedTracks(QString albumID) {
-    // Awaited, not waited for: the first call of a run reads the file. The block is named
-    // because g++ 12 destroys a lambda temporary of a co_await expression twice.
+    // Awaited, not waited for: the first call of a run reads the file. The operands are named
+    // because g++ 12 destroys a temporary of a co_await expression twice.
+    QCoro::Task<> merged = mergeTrackFile();
+    co_await std::move(merged);
     QFuture<std::optional<QList<AlbumTrack>>> entry = m_cacheQueue.run([this, albumID] {
-        loadTrackDiskCache();
         const auto found = m_caches.tracksByAlbum.constFind(albumID);
         return found == m_caches.tracksByAlbum.cend() ? std::optional<QList<AlbumTrack>>()
                                                       : std::optional(*found);
@@ -422,36 +449,10 @@ void AppleMusicService::refreshTracksInBackground(const Album& album) {
 }
 
 void AppleMusicService::storeTracks(const QString& albumID, QList<AlbumTrack> tracks) {
-    m_cacheQueue.sync(
-        [this, &albumID, &tracks] { m_caches.tracksByAlbum.insert(albumID, std::move(tracks)); });
-    saveTrackDiskCache();
-}
-
-void AppleMusicService::loadTrackDiskCache() {
-    if (m_caches.tracksDiskCacheLoaded)
-        return;
-    m_caches.tracksDiskCacheLoaded = true;
-    const QString path = trackCacheFile();
-    if (path.isEmpty())
-        return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (!document.isObject())
-        return;
-    // The file is read whole or not at all.
-    const QJsonObject json = document.object();
-    QHash<QString, QList<AlbumTrack>> stored;
-    for (auto it = json.begin(); it != json.end(); ++it) {
-        std::optional<QList<AlbumTrack>> tracks = decodeAlbumTracks(it.value());
-        if (!tracks)
-            return;
-        stored.insert(it.key(), std::move(*tracks));
-    }
-    for (auto it = stored.begin(); it != stored.end(); ++it)
-        if (!m_caches.tracksByAlbum.contains(it.key()))
-            m_caches.tracksByAlbum.insert(it.key(), std::move(it.value()));
+    m_cacheQueue.sync([this, &albumID, &tracks] {
+        m_caches.tracksByAlbum.insert(albumID, std::move(tracks));
+        queueTrackFileSave();
+    });
 }
 
 // ---- Playback ----

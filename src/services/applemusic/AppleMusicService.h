@@ -13,17 +13,21 @@
 #include "services/applemusic/LibraryBatch.h"
 #include "services/applemusic/LibraryScanState.h"
 #include "services/applemusic/MusicAppScripts.h"
+#include "services/applemusic/TrackCacheFile.h"
 
 #include <QHash>
 #include <QObject>
 #include <QRandomGenerator>
 #include <QSet>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 // The music service over the Music app, driven by AppleScript. Its caches live behind one serial
 // queue and are touched only in short blocks on it; scripts run on the script host's threads
-// while the calling task waits, never on the main thread.
+// while the calling task waits, never on the main thread. The track-list file is read and written
+// on a second queue, in the order the cache queue asked, so no wait for a cache block is a wait
+// for the disk.
 class AppleMusicService final : public MusicService {
 public:
     static inline const QString musicBundleIdentifier = QStringLiteral("com.apple.Music");
@@ -66,6 +70,8 @@ public:
 
     // The location of the track-list cache file; empty without an application folder.
     QString trackCacheFile() const;
+    // Waits until the file holds every change queued so far (tests and benchmarks).
+    void waitForTrackFile();
 
 private:
     // What a scan step achieved: a batch was merged (or there was nothing left to read), or the
@@ -88,9 +94,11 @@ private:
     QList<AlbumTrack> readAlbumReply(const QString& reply, const QString& artist);
     void refreshTracksInBackground(const Album& album);
     void storeTracks(const QString& albumID, QList<AlbumTrack> tracks);
-    // Runs inside a block on the cache queue.
-    void loadTrackDiskCache();
-    void saveTrackDiskCache();
+    // Merges the file into memory (memory winning) once per run and again after a clear.
+    QCoro::Task<> mergeTrackFile();
+    // Runs inside a block on the cache queue: queues the write of the lists in memory. Before
+    // the file is merged in, the file's own lists that `keeping` allows are written along.
+    void queueTrackFileSave(std::optional<QSet<QString>> keeping = std::nullopt);
 
     // Playback.
     QCoro::Task<> playSingleTrack(QString persistentID, std::optional<ApplicationHandle> frontmost);
@@ -120,11 +128,21 @@ private:
         LibraryScanState scan;
         QHash<QString, QList<AlbumTrack>> tracksByAlbum;
         bool tracksDiskCacheLoaded = false;
+        // The read that the next merge takes, while one is queued or running.
+        std::optional<QFuture<TrackLists>> trackFileRead;
+        // Counts the clears; a read or write of an older generation is dropped.
+        quint64 trackCacheGeneration = 0;
         // Albums whose cached list has had its one background refresh of this run.
         QSet<QString> refreshingTracks;
     };
     Caches m_caches;
-    // Declared after the caches so that it stops (running what is queued) before they go.
+    // The generation that writes of the file must belong to. A write holds the mutex from its
+    // check to its commit, and clearCaches from its reset to the file's removal.
+    std::mutex m_trackFileMutex;
+    quint64 m_trackFileGeneration = 0;
+    // Declared in this order so that each stops (running what is queued) before what it uses
+    // goes: cache blocks queue file work.
+    SerialQueue m_fileQueue{QStringLiteral("Pendrel.AppleMusicService.file")};
     SerialQueue m_cacheQueue{QStringLiteral("Pendrel.AppleMusicService")};
     // One library batch at a time, so that overlapping page requests never read a range twice.
     AsyncMutex m_batchMutex;

@@ -169,6 +169,18 @@ TEST_F(AlbumTracksTest, ClearingForgetsTheListsAndTheFile) {
     EXPECT_EQ(albumScripts("G"), 1); // fetched afresh, not refreshed
 }
 
+TEST_F(AlbumTracksTest, ASaveQueuedBeforeAClearNeverBringsTheFileBack) {
+    // A large file: the prune's save merges it in, which takes a while.
+    TrackLists lists;
+    for (int i = 0; i < 20000; ++i)
+        lists.insert(QStringLiteral("Album %1|X").arg(i), {AlbumTrack{.id = QString::number(i)}});
+    ASSERT_TRUE(writeTrackCacheFile(service->trackCacheFile(), encodeTrackLists(lists)));
+    service->pruneTrackCache({QStringLiteral("Album 1|X")});
+    service->clearCaches();
+    service->waitForTrackFile();
+    EXPECT_FALSE(QFile::exists(service->trackCacheFile()));
+}
+
 TEST_F(AlbumTracksTest, ASingleTrackAlbumIsReadByItsPersistentIDAndNotCached) {
     FakeMusicApp::Track streamed = track("S\"1", "Elsewhere", "Z", 1, 4, 99);
     music.setPlaylists({{"Mix", "M", {}, {streamed}}});

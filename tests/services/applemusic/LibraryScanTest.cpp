@@ -181,7 +181,8 @@ TEST_F(LibraryScanTest, ClearCachesStartsANewScanAndRemovesTheTrackFile) {
     music.setLibrary(library(250));
     libraryPage(0, 40);
     service->pruneTrackCache({});
-    EXPECT_TRUE(runTask(service->checkLibraryUnchanged())); // after the queued save
+    EXPECT_TRUE(runTask(service->checkLibraryUnchanged()));
+    service->waitForTrackFile();
     ASSERT_TRUE(QFile::exists(service->trackCacheFile()));
     service->clearCaches();
     EXPECT_FALSE(QFile::exists(service->trackCacheFile()));
