@@ -110,6 +110,7 @@ bool XcbGlobalHotkeyBackend::registerHotkey(qint64 macKeyCode, quint32 carbonMod
     if (!evdev || *evdev + 8 > 255)
         return false;
     const auto keycode = xcb_keycode_t(*evdev + 8);
+    m_masks = readModifierMasks(); // the keyboard may have been remapped since
     const quint16 modifiers = xModifiers(carbonModifiers);
 
     QList<quint16> taken;
