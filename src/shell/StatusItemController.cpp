@@ -28,6 +28,8 @@ StatusItemController::StatusItemController(StatusItemCollaborators collaborators
     : QObject(parent), m_c(std::move(collaborators)) {}
 
 StatusItemController::~StatusItemController() {
+    // The check runs on a worker and uses the running-apps object, which may go right after us.
+    m_runningCheck.waitForFinished();
     if (m_menu) {
         m_c.item.setMenu(nullptr);
         delete m_menu;
@@ -162,7 +164,8 @@ QCoro::Task<> StatusItemController::runIconUpdate() {
     const MusicServiceKind kind = m_c.settings.musicServiceKind();
     const QString bundle = playerBundleIdentifier(kind);
     RunningApps* apps = &m_c.runningApps;
-    auto runningCheck = QtConcurrent::run([apps, bundle] { return apps->isRunning(bundle); });
+    m_runningCheck = QtConcurrent::run([apps, bundle] { return apps->isRunning(bundle); });
+    QFuture<bool> runningCheck = m_runningCheck;
     const bool running = co_await runningCheck;
     if (!stillWanted())
         co_return;

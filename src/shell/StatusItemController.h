@@ -2,6 +2,7 @@
 
 #include "base/WorkItem.h"
 
+#include <QFuture>
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
@@ -75,6 +76,7 @@ private:
     StatusItemCollaborators m_c;
     QPointer<QMenu> m_menu;
     WorkItemSlot m_tick;
+    QFuture<bool> m_runningCheck;
     std::optional<QString> m_currentPlayingAlbumID;
     bool m_updateInFlight = false;
     bool m_isSetUp = false;
