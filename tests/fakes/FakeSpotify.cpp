@@ -4,6 +4,7 @@
 #include "fakes/FakeWire.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -156,6 +157,15 @@ QByteArray FakeSpotify::requestLogJson() const {
 }
 
 FakeHttpReply FakeSpotify::handle(const RecordedRequest& request) {
+    FakeHttpReply reply = route(request);
+    // Refusals go to the log of whoever runs the fake: they are what a failing test needs.
+    if (reply.status >= 400)
+        qWarning().noquote() << "fake Spotify refused" << request.method << request.target
+                             << reply.status << reply.body;
+    return reply;
+}
+
+FakeHttpReply FakeSpotify::route(const RecordedRequest& request) {
     const QString path = QString::fromLatin1(request.path());
     const QByteArray& method = request.method;
     if (path.startsWith(QLatin1String("/fake/")))

@@ -52,6 +52,7 @@ private:
     };
 
     FakeHttpReply handle(const RecordedRequest& request);
+    FakeHttpReply route(const RecordedRequest& request);
     FakeHttpReply control(const RecordedRequest& request);
     FakeHttpReply authorize(const RecordedRequest& request);
     FakeHttpReply token(const RecordedRequest& request);

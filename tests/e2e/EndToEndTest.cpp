@@ -1,0 +1,210 @@
+// The whole program as a user meets it, against a fake Spotify, one step after another: start
+// with the tray icon, then log in from the settings window through a real browser. Each step
+// needs the ones before it; once a step has failed the later ones fail at once, naming it.
+
+#include "Desktop.h"
+#include "ProgramSession.h"
+#include "fakes/FakeSpotify.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QString programClass = QStringLiteral("murrelow");
+const QString keyringService = QStringLiteral("app.murrelow.Murrelow");
+const QString keyringAccount = QStringLiteral("spotify-internal-tokens");
+// The tray menu's "Settings…" entry, counted from its top.
+constexpr int settingsMenuEntry = 3;
+// Where the settings window's Playback tab and its Spotify login button sit, from its top left.
+const QPoint playbackTab(179, 28);
+const QPoint loginButton(383, 187);
+
+struct World {
+    std::unique_ptr<FakeSpotify> fake;
+    std::unique_ptr<TrayHost> tray;
+    std::unique_ptr<ProgramSession> program;
+    QString failedStep;
+};
+
+World& world() {
+    static World instance;
+    return instance;
+}
+
+// Fails the current step at once when an earlier one failed; records this step as failed
+// unless it reaches its end.
+class StepGuard {
+public:
+    explicit StepGuard(QString name) : m_name(std::move(name)) {}
+    ~StepGuard() {
+        if (::testing::Test::HasFailure() && world().failedStep.isEmpty())
+            world().failedStep = m_name;
+    }
+
+private:
+    QString m_name;
+};
+
+#define BEGIN_STEP(name)                                                                           \
+    StepGuard stepGuard(QStringLiteral(name));                                                     \
+    ASSERT_TRUE(world().failedStep.isEmpty())                                                      \
+        << "skipped: the step \"" << world().failedStep.toStdString() << "\" failed";
+
+void keepScreenshot(const QString& name) {
+    QDir().mkpath(QStringLiteral(MURRELOW_E2E_ARTEFACTS));
+    screenshot().save(QStringLiteral(MURRELOW_E2E_ARTEFACTS "/%1.png").arg(name));
+}
+
+QJsonArray requestLog() {
+    return QJsonDocument::fromJson(world().fake->requestLogJson()).array();
+}
+
+QList<QJsonObject> requestsTo(const QString& pathStart, const QString& method = QString()) {
+    QList<QJsonObject> found;
+    for (const QJsonValue& entry : requestLog()) {
+        const QJsonObject request = entry.toObject();
+        if (request.value("target").toString().startsWith(pathStart) &&
+            (method.isEmpty() || request.value("method").toString() == method))
+            found.append(request);
+    }
+    return found;
+}
+
+std::optional<QString> keyringTokens() {
+    const CommandResult lookup =
+        runCommand(QStringLiteral("secret-tool"),
+                   {"lookup", "server", keyringService, "user", keyringAccount});
+    if (lookup.exitCode != 0 || lookup.output.isEmpty())
+        return std::nullopt;
+    QByteArray text = lookup.output;
+    if (!text.trimmed().startsWith('{')) // qtkeychain keeps binary data in base 64
+        text = QByteArray::fromBase64(text.trimmed());
+    return QString::fromUtf8(text);
+}
+
+// Files under `folder` whose bytes hold `secret`.
+QStringList filesHolding(const QString& folder, const QByteArray& secret) {
+    QStringList found;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(secret))
+            found.append(file.fileName());
+    }
+    return found;
+}
+
+// Opens the tray icon's menu and picks the entry `steps` down from its top (negative: up from
+// the bottom).
+bool pickTrayMenuEntry(int steps) {
+    const std::optional<QRect> icon = world().tray->iconOf(QStringLiteral("Murrelow"));
+    if (!icon)
+        return false;
+    const qsizetype before = visibleWindows(programClass).size();
+    clickAt(icon->center(), 3);
+    if (!waitUntil([before] { return visibleWindows(programClass).size() > before; }, 10s))
+        return false;
+    pause(300ms);
+    for (int i = 0; i < std::abs(steps); ++i)
+        pressKeys(steps > 0 ? QStringLiteral("Down") : QStringLiteral("Up"));
+    pressKeys(QStringLiteral("Return"));
+    return true;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        world().fake = std::make_unique<FakeSpotify>(FakeSpotify::Options{});
+        world().tray = std::make_unique<TrayHost>();
+        world().program = std::make_unique<ProgramSession>(QStringLiteral(MURRELOW_PROGRAM),
+                                                           world().fake->baseUrl());
+    }
+    static void TearDownTestSuite() {
+        world().program.reset();
+        world().tray.reset();
+        world().fake.reset();
+    }
+
+    FakeSpotify& fake() { return *world().fake; }
+    ProgramSession& program() { return *world().program; }
+};
+
+TEST_F(EndToEnd, Step0_StartsWithItsTrayIcon) {
+    BEGIN_STEP("start");
+    ASSERT_TRUE(world().tray->started()) << "the tray host did not start";
+    ASSERT_TRUE(program().start());
+    ASSERT_TRUE(waitUntil([] { return world().tray->iconOf("Murrelow").has_value(); }, 20s))
+        << "no tray icon\n"
+        << program().output().toStdString();
+}
+
+TEST_F(EndToEnd, Step1_LogsInThroughTheBrowser) {
+    BEGIN_STEP("log in");
+    ASSERT_TRUE(pickTrayMenuEntry(settingsMenuEntry)) << "the tray menu did not open";
+    QString settings;
+    std::optional<QRect> frame;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const QString& window : visibleWindows(programClass)) {
+                if (windowName(window).contains(QLatin1String("Settings"))) {
+                    settings = window;
+                    frame = windowGeometry(window);
+                }
+            }
+            return frame.has_value();
+        },
+        10s))
+        << "the settings window did not open";
+    // The page may still be drawing its first frame when the window maps: a click that found
+    // no button is made once more.
+    bool asked = false;
+    for (int attempt = 0; attempt < 2 && !asked; ++attempt) {
+        pause(1s);
+        clickAt(frame->topLeft() + playbackTab);
+        pause(1s);
+        keepScreenshot(QStringLiteral("1-settings"));
+        clickAt(frame->topLeft() + loginButton);
+        asked = waitUntil([this] { return program().browserOpened(); }, 10s);
+    }
+    ASSERT_TRUE(asked) << "the login did not open the browser";
+    ASSERT_TRUE(waitUntil([this] { return !requestsTo("/authorize").isEmpty(); }, 60s))
+        << "the browser never asked for the authorize page";
+    ASSERT_TRUE(waitUntil([this] { return !program().browserPage().isEmpty(); }, 90s))
+        << "the browser did not end on a page";
+    EXPECT_TRUE(program().browserPage().contains(QLatin1String("Logged in to Spotify")))
+        << program().browserPage().toStdString();
+    const bool inKeyring = waitUntil([] { return keyringTokens().has_value(); }, 20s);
+    keepScreenshot(QStringLiteral("1-logged-in"));
+    ASSERT_TRUE(inKeyring) << "no tokens in the keyring; token requests: "
+                           << requestsTo("/api/token").size() << "\n"
+                           << program().output().toStdString();
+    keepScreenshot(QStringLiteral("1-logged-in"));
+
+    const QList<QJsonObject> exchanges = requestsTo("/api/token", "POST");
+    ASSERT_EQ(exchanges.size(), 1);
+    EXPECT_TRUE(exchanges[0].value("body").toString().contains("grant_type=authorization_code"));
+
+    const QJsonObject stored = QJsonDocument::fromJson(keyringTokens()->toUtf8()).object();
+    const QByteArray access = stored.value("accessToken").toString().toUtf8();
+    const QByteArray refresh = stored.value("refreshToken").toString().toUtf8();
+    ASSERT_FALSE(access.isEmpty());
+    ASSERT_FALSE(refresh.isEmpty());
+    for (const QString& folder :
+         {program().scratch().path(), QDir::homePath(), qEnvironmentVariable("XDG_CONFIG_HOME"),
+          qEnvironmentVariable("XDG_DATA_HOME")}) {
+        if (folder.isEmpty())
+            continue;
+        EXPECT_EQ(filesHolding(folder, access), QStringList()) << "the access token on disk";
+        EXPECT_EQ(filesHolding(folder, refresh), QStringList()) << "the refresh token on disk";
+    }
+    pressKeys(QStringLiteral("Escape"));
+}
+
+} // namespace
