@@ -1,11 +1,13 @@
 #include "base/QtScheduler.h"
 #include "model/AlbumMetadataCache.h"
 #include "model/ArtworkCache.h"
+#include "model/ArtworkStore.h"
 #include "model/MusicServiceRegistry.h"
 #include "model/SettingsStore.h"
 #include "platform/AppPaths.h"
 #include "platform/DesktopActivationPolicy.h"
 #include "platform/DesktopWorkspace.h"
+#include "platform/EffectSoundPlayer.h"
 #include "platform/EvdevContactFrameSource.h"
 #include "platform/JsonFileDefaultsStore.h"
 #include "platform/KeychainSecretStore.h"
@@ -18,6 +20,11 @@
 #include "platform/TrayStatusItem.h"
 #include "platform/XcbGlobalHotkeyBackend.h"
 #include "platform/XdgAutostartLoginItem.h"
+#include "popup/FeatureRegistry.h"
+#include "popup/InterfaceSounds.h"
+#include "popup/PanelWindow.h"
+#include "popup/PopupPanelController.h"
+#include "popup/PopupViewModel.h"
 #include "preferences/CacheFiles.h"
 #include "preferences/PreferencesController.h"
 #include "preferences/PreferencesWindow.h"
@@ -35,6 +42,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QQmlEngine>
 #include <QRandomGenerator>
 #include <QWindow>
 
@@ -120,6 +128,21 @@ int main(int argc, char** argv) {
     AlbumMetadataCache snapshots(paths);
     LaunchWarmUp warmUp(services, settings, snapshots, scheduler);
 
+    ArtworkCache artworkCache(paths);
+    FeatureRegistry features;
+    EffectSoundPlayer soundPlayer;
+    soundPlayer.preload(&InterfaceSounds::allSoundFiles);
+    InterfaceSounds sounds(features, soundPlayer);
+    QQmlEngine popupEngine;
+    PopupPanelController panel(
+        [&](PopupPanelController& owner) {
+            return std::make_unique<PanelWindow>(owner, workspace, scheduler, popupEngine,
+                                                 PanelWindow::RootViewFactory());
+        },
+        settings, features, scheduler);
+    PopupViewModel popup(settings, services, snapshots, artworkCache, panel, sounds, scheduler);
+    panel.attachViewModel(popup);
+
     DesktopActivationPolicy activation;
 
     XcbGlobalHotkeyBackend hotkeyBackend;
@@ -128,7 +151,6 @@ int main(int argc, char** argv) {
     XdgAutostartLoginItem loginItemBackend = XdgAutostartLoginItem::forCurrentUser();
     LoginItemManager loginItems(loginItemBackend);
 
-    ArtworkCache artworkCache(paths);
     ApplicationCacheFiles cacheFiles(snapshots, artworkCache, paths.applicationFolder);
     PreferencesCollaborators preferencesCollaborators{settings, services, scheduler, cacheFiles};
     preferencesCollaborators.spotifyAuth = sharedSpotifyAuth;
@@ -143,8 +165,12 @@ int main(int argc, char** argv) {
     preferencesCollaborators.setLoginItemEnabled = [&loginItems](bool on) {
         loginItems.setEnabled(on);
     };
+    preferencesCollaborators.relayoutPanel = [&panel] { panel.relayout(); };
+    preferencesCollaborators.resetForReload = [&popup] { popup.resetForReload(); };
+    preferencesCollaborators.clearArtworkStore = [&popup] { popup.artworkStore()->clear(); };
     PreferencesController preferencesController(std::move(preferencesCollaborators));
-    PreferencesWindow preferences(preferencesController, activation, workspace, scheduler, {});
+    PreferencesWindow preferences(preferencesController, activation, workspace, scheduler,
+                                  {[&panel] { panel.hide(); }, [&panel] { panel.refocus(); }});
 
     const auto quit = [&] {
         if (!secrets)
@@ -166,6 +192,7 @@ int main(int argc, char** argv) {
                                               },
                                               quit};
     trayCollaborators.preferences = &preferences;
+    trayCollaborators.panel = &panel;
     StatusItemController statusItem(std::move(trayCollaborators));
 
     EvdevContactFrameSource touchpads;
@@ -181,6 +208,7 @@ int main(int argc, char** argv) {
     launch.preferences = &preferences;
     launch.gestures = &gestures;
     launch.hotkey = &hotkey;
+    launch.panel = &panel;
     AppDelegate delegate(std::move(launch));
 
     QObject::connect(&instance, &SingleInstanceGuard::reopenRequested, &delegate,

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMediaDevices>
 #include <QSoundEffect>
+#include <QtConcurrent>
 
 namespace {
 bool isWav(const QByteArray& file) {
@@ -28,6 +29,11 @@ void releaseWhenDone(QSoundEffect* effect) {
 }
 } // namespace
 
+struct EffectSoundPlayer::Prepared {
+    QTemporaryDir folder;
+    QList<std::pair<QByteArray, std::optional<QUrl>>> files;
+};
+
 EffectSoundPlayer::EffectSoundPlayer(QObject* parent) : QObject(parent) {}
 
 EffectSoundPlayer::~EffectSoundPlayer() = default;
@@ -47,19 +53,44 @@ void EffectSoundPlayer::play(SoundKind kind, const QByteArray& file) {
     effect->play();
 }
 
+QFuture<void> EffectSoundPlayer::preload(std::function<QList<QByteArray>()> files) {
+    return QtConcurrent::run([files = std::move(files)] { return prepare(files()); })
+        .then(this, [this](std::shared_ptr<Prepared> prepared) {
+            for (const auto& [file, url] : prepared->files) {
+                if (!m_files.contains(file))
+                    m_files.insert(file, url);
+            }
+            m_preloaded = std::move(prepared); // keeps the folder of the files
+        });
+}
+
+std::shared_ptr<EffectSoundPlayer::Prepared>
+EffectSoundPlayer::prepare(const QList<QByteArray>& files) {
+    auto prepared = std::make_shared<Prepared>();
+    for (const QByteArray& file : files)
+        prepared->files.append(
+            {file, writePlayable(prepared->folder, file, prepared->files.size())});
+    return prepared;
+}
+
+std::optional<QUrl> EffectSoundPlayer::writePlayable(QTemporaryDir& folder, const QByteArray& file,
+                                                     qsizetype index) {
+    const std::optional<QByteArray> wav = isWav(file) ? std::optional(file) : decodeMp3ToWav(file);
+    if (!wav || !folder.isValid())
+        return std::nullopt;
+    const QString path = folder.filePath(QStringLiteral("sound-%1.wav").arg(index));
+    QFile out(path);
+    if (out.open(QIODevice::WriteOnly) && out.write(*wav) == wav->size() && out.flush())
+        return QUrl::fromLocalFile(path);
+    return std::nullopt;
+}
+
 std::optional<QUrl> EffectSoundPlayer::playableFile(const QByteArray& file) {
     if (const auto known = m_files.constFind(file); known != m_files.cend())
         return *known;
-    std::optional<QUrl> url;
-    const std::optional<QByteArray> wav = isWav(file) ? std::optional(file) : decodeMp3ToWav(file);
     if (!m_folder)
         m_folder.emplace();
-    if (wav && m_folder->isValid()) {
-        const QString path = m_folder->filePath(QStringLiteral("sound-%1.wav").arg(m_files.size()));
-        QFile out(path);
-        if (out.open(QIODevice::WriteOnly) && out.write(*wav) == wav->size() && out.flush())
-            url = QUrl::fromLocalFile(path);
-    }
+    const std::optional<QUrl> url = writePlayable(*m_folder, file, m_files.size());
     m_files.insert(file, url);
     return url;
 }

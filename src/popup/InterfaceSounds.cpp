@@ -65,3 +65,12 @@ void InterfaceSounds::playConfirmSound() {
     if (const auto& sound = confirmSound())
         m_player.play(SoundKind::confirm, *sound);
 }
+
+QList<QByteArray> InterfaceSounds::allSoundFiles() {
+    QList<QByteArray> files = tickSounds();
+    for (const std::optional<QByteArray>* sound : {&settleSound(), &confirmSound()}) {
+        if (*sound)
+            files.append(**sound);
+    }
+    return files;
+}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
+
 class FeatureRegistry;
 class SoundPlayer;
 
@@ -13,6 +16,9 @@ public:
     void playTickSound();
     void playSettleSound();
     void playConfirmSound();
+
+    // Every sound file these may play; safe to call from any thread.
+    static QList<QByteArray> allSoundFiles();
 
 private:
     const FeatureRegistry& m_registry;

@@ -6,10 +6,13 @@
 #include "popup/InterfaceSounds.h"
 
 #include <QAudioDevice>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QMediaDevices>
 #include <QSet>
 #include <QSoundEffect>
+#include <QThread>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -173,6 +176,24 @@ TEST(EffectSoundPlayerTest, WithoutAnAudioOutputNothingIsStarted) {
     sounds.playSettleSound();
     sounds.playConfirmSound();
     EXPECT_TRUE(player.findChildren<QSoundEffect*>().isEmpty());
+}
+
+TEST(EffectSoundPlayerTest, PreloadingDecodesEverySoundAwayFromTheMainThread) {
+    EffectSoundPlayer player;
+    Qt::HANDLE decodingThread = nullptr;
+    QFuture<void> ready = player.preload([&decodingThread] {
+        decodingThread = QThread::currentThreadId();
+        return InterfaceSounds::allSoundFiles();
+    });
+    const QList<QByteArray> files = InterfaceSounds::allSoundFiles();
+    ASSERT_EQ(files.size(), 5);
+    const QDeadlineTimer deadline(10000);
+    while (!ready.isFinished() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(ready.isFinished());
+    EXPECT_NE(decodingThread, QThread::currentThreadId());
+    for (const QByteArray& file : files)
+        EXPECT_TRUE(player.isPrepared(file));
 }
 
 } // namespace

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/KeyTranslator.h"
+#include "popup/PanelSurface.h"
+#include "popup/WheelPhases.h"
+
+#include <QPointer>
+#include <QQuickWindow>
+#include <functional>
+
+class PopupCoordinator;
+class PopupPanelController;
+class QPropertyAnimation;
+class QQmlEngine;
+class QQuickItem;
+class Scheduler;
+class Workspace;
+
+// The floating panel on the desktop: a frameless, always-on-top tool window with an alpha
+// surface, the glass of window mode, and the popup's root view inside. Fades animate the content's
+// opacity (a window's own opacity needs a compositor). Keys, wheel and pinch go to the
+// coordinator at window level before any item sees them; what it leaves goes on to the items.
+class PanelWindow final : public QQuickWindow, public PanelSurface {
+    Q_OBJECT
+public:
+    // Makes the root view as a child of `parent`, with the engine the window owns.
+    using RootViewFactory = std::function<QQuickItem*(QQmlEngine& engine, QQuickItem* parent)>;
+
+    PanelWindow(PopupPanelController& controller, Workspace& workspace, Scheduler& scheduler,
+                QQmlEngine& engine, const RootViewFactory& makeRootView);
+    ~PanelWindow() override;
+
+    QQuickItem* rootView() const { return m_rootView; }
+    QQuickItem* content() const { return m_content; }
+
+    bool isVisible() const override { return QQuickWindow::isVisible(); }
+    QRectF frame() const override;
+    void setFrame(const QRectF& frame) override;
+    std::optional<QRectF> screenAreaUnderPointer() const override;
+    void setGlass(std::optional<double> cornerRadius) override;
+    double contentOpacity() const override;
+    void setContentOpacity(double opacity) override;
+    void fadeContent(double opacity, std::chrono::milliseconds duration, Curve curve,
+                     std::function<void()> finished) override;
+    void orderFront() override;
+    void orderOut() override;
+    void focusContent() override;
+    bool applicationHasFocusWindow() const override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    // True when the coordinator used the key.
+    bool routeKey(QKeyEvent* event);
+    void activeChanged();
+
+    PopupPanelController& m_controller;
+    PopupCoordinator& m_coordinator;
+    Workspace& m_workspace;
+    KeyTranslator m_keys;
+    WheelPhases m_wheel;
+    QQuickItem* m_content = nullptr;
+    QQuickItem* m_rootView = nullptr;
+    QPointer<QPropertyAnimation> m_fade;
+};
