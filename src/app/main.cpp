@@ -1,3 +1,4 @@
+#include "PopupViews.h"
 #include "base/QtScheduler.h"
 #include "model/AlbumMetadataCache.h"
 #include "model/ArtworkCache.h"
@@ -20,6 +21,7 @@
 #include "platform/TrayStatusItem.h"
 #include "platform/XcbGlobalHotkeyBackend.h"
 #include "platform/XdgAutostartLoginItem.h"
+#include "popup/AnimationClock.h"
 #include "popup/FeatureRegistry.h"
 #include "popup/InterfaceSounds.h"
 #include "popup/PanelWindow.h"
@@ -42,7 +44,9 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QRandomGenerator>
 #include <QWindow>
 
@@ -134,14 +138,30 @@ int main(int argc, char** argv) {
     soundPlayer.preload(&InterfaceSounds::allSoundFiles);
     InterfaceSounds sounds(features, soundPlayer);
     QQmlEngine popupEngine;
+    AnimationClock popupClock(scheduler);
+    std::unique_ptr<PopupViewModel> popup;
+    const auto makePopupView = [&](QQmlEngine& engine, QQuickItem* parent) {
+        QQmlComponent component(&engine, popupViewUrl());
+        auto* root = qobject_cast<QQuickItem*>(
+            component.createWithInitialProperties({{"viewModel", QVariant::fromValue(popup.get())},
+                                                   {"settings", QVariant::fromValue(&settings)},
+                                                   {"registry", QVariant::fromValue(&features)},
+                                                   {"clock", QVariant::fromValue(&popupClock)}}));
+        if (!root)
+            qFatal("The popup's views do not load: %s", qPrintable(component.errorString()));
+        root->setParentItem(parent);
+        return root;
+    };
     PopupPanelController panel(
         [&](PopupPanelController& owner) {
             return std::make_unique<PanelWindow>(owner, workspace, scheduler, popupEngine,
-                                                 PanelWindow::RootViewFactory());
+                                                 makePopupView);
         },
         settings, features, scheduler);
-    PopupViewModel popup(settings, services, snapshots, artworkCache, panel, sounds, scheduler);
-    panel.attachViewModel(popup);
+    popup = std::make_unique<PopupViewModel>(settings, services, snapshots, artworkCache, panel,
+                                             sounds, scheduler);
+    panel.attachViewModel(*popup);
+    installPopupViews(popupEngine, *popup->artworkStore());
 
     DesktopActivationPolicy activation;
 
@@ -166,8 +186,8 @@ int main(int argc, char** argv) {
         loginItems.setEnabled(on);
     };
     preferencesCollaborators.relayoutPanel = [&panel] { panel.relayout(); };
-    preferencesCollaborators.resetForReload = [&popup] { popup.resetForReload(); };
-    preferencesCollaborators.clearArtworkStore = [&popup] { popup.artworkStore()->clear(); };
+    preferencesCollaborators.resetForReload = [&popup] { popup->resetForReload(); };
+    preferencesCollaborators.clearArtworkStore = [&popup] { popup->artworkStore()->clear(); };
     PreferencesController preferencesController(std::move(preferencesCollaborators));
     PreferencesWindow preferences(preferencesController, activation, workspace, scheduler,
                                   {[&panel] { panel.hide(); }, [&panel] { panel.refocus(); }});
