@@ -189,6 +189,8 @@ int main(int argc, char** argv) {
     preferencesCollaborators.resetForReload = [&popup] { popup->resetForReload(); };
     preferencesCollaborators.clearArtworkStore = [&popup] { popup->artworkStore()->clear(); };
     PreferencesController preferencesController(std::move(preferencesCollaborators));
+    QObject::connect(&loginItems, &LoginItemManager::isEnabledChanged, &preferencesController,
+                     [&] { preferencesController.showLoginItemStatus(loginItems.isEnabled()); });
     PreferencesWindow preferences(preferencesController, activation, workspace, scheduler,
                                   {[&panel] { panel.hide(); }, [&panel] { panel.refocus(); }});
 

@@ -99,13 +99,8 @@ int PreferencesController::confirmKeyModifiers() const {
 
 void PreferencesController::viewAppeared() {
     setHotkeyError(m_c.hotkeyLastError ? m_c.hotkeyLastError() : std::nullopt);
-    if (m_c.loginItemEnabled) {
-        const bool enabled = m_c.loginItemEnabled();
-        if (enabled != m_loginItemEnabled) {
-            m_loginItemEnabled = enabled;
-            emit loginItemEnabledChanged();
-        }
-    }
+    if (m_c.loginItemEnabled)
+        showLoginItemStatus(m_c.loginItemEnabled());
     measureCache();
     const bool noteWasVisible = restartNoteVisible();
     m_serviceKindAtOpen = m_c.settings.musicServiceKind();
@@ -113,6 +108,13 @@ void PreferencesController::viewAppeared() {
         emit restartNoteVisibleChanged();
     if (m_c.settings.musicServiceKind() == MusicServiceKind::spotify)
         followSpotifyAuth();
+}
+
+void PreferencesController::showLoginItemStatus(bool enabled) {
+    if (enabled == m_loginItemEnabled)
+        return;
+    m_loginItemEnabled = enabled;
+    emit loginItemEnabledChanged();
 }
 
 // Appearance

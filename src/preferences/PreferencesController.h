@@ -99,6 +99,9 @@ public:
     // service chosen now (against which the restart note compares).
     void viewAppeared();
 
+    // The login item changed elsewhere (the tray menu's entry).
+    void showLoginItemStatus(bool enabled);
+
     // Appearance
     Q_INVOKABLE void setShowAlbumText(bool on);
     Q_INVOKABLE void setInspectorEnabled(bool on);

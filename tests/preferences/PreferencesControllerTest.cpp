@@ -223,6 +223,10 @@ TEST_F(Page, TheLoginSwitchShowsTheRealStatus) {
     EXPECT_FALSE(controller->loginItemEnabled());
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(log, (QStringList{"loginItem(off)", "loginItem(on)"}));
+
+    // Turned on from the tray menu while the window is open.
+    controller->showLoginItemStatus(true);
+    EXPECT_TRUE(controller->loginItemEnabled());
 }
 
 TEST_F(Page, ClearingEmptiesEveryCacheInOrderAndMeasuresAgainLater) {
