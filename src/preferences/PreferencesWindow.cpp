@@ -3,6 +3,7 @@
 #include "base/Scheduler.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/Workspace.h"
+#include "preferences/KeyRecorderItem.h"
 #include "preferences/PreferencesController.h"
 
 #include <QQmlEngine>
@@ -22,6 +23,7 @@ void registerQmlTypes() {
         const char* uri = "Murrelow.Preferences";
         qmlRegisterUncreatableType<PreferencesController>(uri, 1, 0, "PreferencesController",
                                                           QStringLiteral("Created by the program"));
+        qmlRegisterType<KeyRecorderItem>(uri, 1, 0, "KeyRecorderItem");
         return true;
     }();
     Q_UNUSED(registered);

@@ -11,9 +11,11 @@
 #include "shell/DarkAppearance.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QPromise>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -183,6 +185,18 @@ TEST_F(PreferencesWindowTest, EachTabShowsItsPageWithItsTexts) {
     EXPECT_EQ(textItem("Liked Songs"), nullptr);
     screenshot("playback");
 
+    openPage("controls");
+    expectTexts({"Summon", "Keyboard shortcut",
+                 "Default is ⌥⌘J. Click the field and press a new shortcut.", "Trackpad gesture",
+                 "Opens Pendrel without the keyboard, alongside the shortcut above.", "Tracklist",
+                 "Tracklist key",
+                 "Opens the tracklist for the centre album. Default is Shift. Click the field and "
+                 "press a key.",
+                 "Confirm", "Confirm key",
+                 "Plays the centre album, or the selected track in the tracklist. Default is "
+                 "Return. Click the field and press a key."});
+    screenshot("controls");
+
     openPage("general");
     QTRY_VERIFY(textItem("Cache: 2 KB") != nullptr);
     expectTexts({"Open at login", "Menu bar icon", "Dynamic", "Static", "Cache",
@@ -231,6 +245,76 @@ TEST_F(PreferencesWindowTest, TheLoginButtonOpensSpotifysAuthorizePageInTheBrows
     EXPECT_EQ(url.path(), "/authorize");
     EXPECT_TRUE(url.query().contains("code_challenge_method=S256"));
     EXPECT_TRUE(url.query().contains("redirect_uri=http"));
+}
+
+// Presses keys as the user would, through the X server.
+void pressKeys(const QStringList& keys) {
+    ASSERT_EQ(QProcess::execute("xdotool", QStringList{"key", "--delay", "30"} + keys), 0);
+    QTest::qWait(150);
+}
+
+TEST_F(PreferencesWindowTest, ARecorderTakesAShortcutPressedOnTheKeyboard) {
+    QQuickWindow* w = open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    openPage("controls");
+    // A shortcut of the window that the recorded key would otherwise fire.
+    int quits = 0;
+    QShortcut quit(QKeySequence(QStringLiteral("Ctrl+Q")), w, [&quits] { ++quits; });
+
+    QQuickItem* recorder = named("Keyboard shortcut");
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(recorder->property("text").toString(), "⌥⌘J");
+    click(recorder);
+    EXPECT_EQ(recorder->property("text").toString(), "Press a shortcut…");
+    screenshot("controls-recording");
+
+    pressKeys({"k"}); // no modifier: still waiting
+    EXPECT_TRUE(recorder->property("recording").toBool());
+    pressKeys({"ctrl+shift+k"});
+    EXPECT_EQ(settings.hotkey(), (KeyCombo{40, KeyCombo::control | KeyCombo::shift}));
+    EXPECT_EQ(registered.size(), 1);
+    EXPECT_EQ(recorder->property("text").toString(), "⌃⇧K");
+
+    hotkeyError = QStringLiteral("That shortcut is already used by macOS.");
+    click(recorder);
+    pressKeys({"ctrl+q"});
+    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(settings.hotkey(), (KeyCombo{12, KeyCombo::control}));
+    QQuickItem* message = named("hotkeyMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->property("text").toString(), "That shortcut is already used by macOS.");
+    EXPECT_EQ(message->property("color").value<QColor>(), QColor(0xff, 0x45, 0x3a));
+    screenshot("controls-refused");
+
+    // Escape cancels; a click elsewhere ends recording too.
+    click(recorder);
+    pressKeys({"Escape"});
+    EXPECT_FALSE(recorder->property("recording").toBool());
+    EXPECT_EQ(settings.hotkey(), (KeyCombo{12, KeyCombo::control}));
+    click(recorder);
+    click(textItem("Summon"));
+    EXPECT_FALSE(recorder->property("recording").toBool());
+    pressKeys({"ctrl+j"});
+    EXPECT_EQ(settings.hotkey(), (KeyCombo{12, KeyCombo::control}));
+}
+
+TEST_F(PreferencesWindowTest, AKeyRecorderTakesALoneModifier) {
+    QQuickWindow* w = open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    openPage("controls");
+    QQuickItem* tracklist = named("Tracklist key");
+    ASSERT_NE(tracklist, nullptr);
+    EXPECT_EQ(tracklist->property("text").toString(), "⇧");
+    click(tracklist);
+    pressKeys({"Control_L"});
+    EXPECT_EQ(settings.tracklistKey(), (KeyCombo{59, KeyCombo::control}));
+    EXPECT_EQ(tracklist->property("text").toString(), "⌃");
+
+    QQuickItem* confirm = named("Confirm key");
+    click(confirm);
+    pressKeys({"space"});
+    EXPECT_EQ(settings.confirmKey(), (KeyCombo{49, 0}));
+    EXPECT_EQ(confirm->property("text").toString(), "Space");
 }
 
 } // namespace
