@@ -14,6 +14,7 @@
 #include "platform/KeychainSecretStore.h"
 #include "platform/LinuxRunningApps.h"
 #include "platform/LinuxScriptHost.h"
+#include "platform/MprisSpotifyDesktop.h"
 #include "platform/NetworkHttpClient.h"
 #include "platform/SingleInstanceGuard.h"
 #include "platform/SymbolicHotkeyTable.h"
@@ -48,6 +49,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QRandomGenerator>
+#include <QSysInfo>
 #include <QWindow>
 
 namespace {
@@ -124,9 +126,13 @@ int main(int argc, char** argv) {
             scriptHost, runningApps, scheduler, paths, workspace,
             [&settings] { return settings.playbackOrder(); }, *QRandomGenerator::global());
     });
+    const SpotifyConfiguration spotifyConfiguration = SpotifyConfiguration::fromDefaults(defaults);
+    MprisSpotifyDesktop spotifyDesktop(spotifyConfiguration.desktopCommand);
     services.registerFactory(MusicServiceKind::spotify, [&] {
         return std::make_unique<SpotifyInternalService>(
-            sharedSpotifyAuth(), http, SpotifyConfiguration::fromDefaults(defaults));
+            sharedSpotifyAuth(), http, spotifyConfiguration,
+            SpotifyServiceContext{settings, defaults, scheduler, spotifyDesktop,
+                                  *QRandomGenerator::global(), QSysInfo::machineHostName()});
     });
 
     AlbumMetadataCache snapshots(paths);

@@ -50,5 +50,9 @@ SpotifyConfiguration SpotifyConfiguration::fromDefaults(const DefaultsStore& def
     overrideOrigin(defaults, QStringLiteral("spotifyPartnerApiOrigin"),
                    configuration.partnerApiOrigin);
     overrideOrigin(defaults, QStringLiteral("spotifyImageOrigin"), configuration.imageOrigin);
+    if (const std::optional<QString> command =
+            defaults.text(QStringLiteral("spotifyDesktopCommand"));
+        command && !command->trimmed().isEmpty())
+        configuration.desktopCommand = *command;
     return configuration;
 }

@@ -5,9 +5,10 @@
 
 class DefaultsStore;
 
-// The fixed values of the Spotify service: client identifiers, the fallback Connect device and
-// the origins of Spotify's services. Each has a default here that the user defaults may override
-// (keys in SpotifyConfiguration.cpp); read once, when the service objects are made.
+// The fixed values of the Spotify service: client identifiers, the fallback Connect device, the
+// origins of Spotify's services and the desktop client's start command. Each has a default here
+// that the user defaults may override (keys in SpotifyConfiguration.cpp); read once, when the
+// service objects are made.
 struct SpotifyConfiguration {
     QString oauthClientID = QStringLiteral("1f3e5d7c9b0a2f4e6d8c0b1a3f5e7d9c");
     QString clientTokenClientID = QStringLiteral("4c6e8a0b2d4f6a8c0e2b4d6f8a0c2e4b");
@@ -17,6 +18,8 @@ struct SpotifyConfiguration {
     QUrl webApiOrigin{QStringLiteral("https://spclient.wg.spotify.com")};
     QUrl partnerApiOrigin{QStringLiteral("https://api-partner.spotify.com")};
     QUrl imageOrigin{QStringLiteral("https://i.scdn.co")};
+    // How the Spotify desktop client is started when a play needs it.
+    QString desktopCommand = QStringLiteral("spotify");
 
     // The defaults above with the overrides found in `defaults`. An override that doesn't have
     // the value's form is ignored, and so is an origin that isn't HTTPS (plain HTTP only to

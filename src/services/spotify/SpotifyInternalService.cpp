@@ -15,11 +15,6 @@ MusicServiceError couldNotReach() {
     return MusicServiceError::sourceUnavailable(QStringLiteral("Couldn't reach Spotify."));
 }
 
-MusicServiceError notYetAvailable() {
-    return MusicServiceError::sourceUnavailable(
-        QStringLiteral("This version of Murrelow can't do that with Spotify yet."));
-}
-
 // The path's URL on `origin`, or nothing when the path would lead anywhere else.
 std::optional<QUrl> webApiUrl(const QUrl& origin, const QString& path) {
     if (!path.startsWith(QLatin1Char('/')))
@@ -33,9 +28,13 @@ std::optional<QUrl> webApiUrl(const QUrl& origin, const QString& path) {
 
 } // namespace
 
+const QString SpotifyInternalService::connectDeviceKey = QStringLiteral("spotifyConnectDeviceID");
+
 SpotifyInternalService::SpotifyInternalService(SpotifyInternalAuth& auth, HttpClient& http,
-                                               SpotifyConfiguration configuration, QObject* parent)
-    : QObject(parent), m_auth(auth), m_http(http), m_configuration(std::move(configuration)) {}
+                                               SpotifyConfiguration configuration,
+                                               SpotifyServiceContext context, QObject* parent)
+    : QObject(parent), m_auth(auth), m_http(http), m_configuration(std::move(configuration)),
+      m_context(std::move(context)) {}
 
 QCoro::Task<> SpotifyInternalService::ensureAuthorized() {
     QCoro::Task<> read = m_auth.storedTokensRead();
@@ -59,6 +58,15 @@ QCoro::Task<> SpotifyInternalService::prewarm() {
 
 void SpotifyInternalService::clearCaches() {
     withCaches([](SpotifyServiceCaches& caches) { caches.clear(); });
+}
+
+CollectionPaging SpotifyInternalService::pagingOf(SpotifyServiceCaches& caches,
+                                                  Collection collection) {
+    if (collection == Collection::savedAlbums)
+        return {caches.collectionAlbumURIs, caches.collectionURISet, caches.collectionNextToken,
+                caches.collectionDone};
+    return {caches.likedTrackURIsCache, caches.likedTrackURISet, caches.likedCollectionNextToken,
+            caches.likedCollectionDone};
 }
 
 QCoro::Task<QByteArray>
@@ -108,54 +116,4 @@ SpotifyInternalService::sendWebRequest(QString path, QByteArray method,
         QStringLiteral("Spotify didn't accept that request (%1) at %2.")
             .arg(response.status)
             .arg(path));
-}
-
-// Built with the library, playlist, metadata, playback and artwork requests.
-
-QCoro::Task<AlbumPage> SpotifyInternalService::loadAlbums(ShowOnOpenSource, std::optional<QString>,
-                                                          qint64, qint64) {
-    throw notYetAvailable();
-    co_return {};
-}
-
-QCoro::Task<QList<UserPlaylist>> SpotifyInternalService::loadPlaylists() {
-    throw notYetAvailable();
-    co_return {};
-}
-
-// Those that never fail answer "nothing" until then: a refresh waits on the album playing now.
-
-QCoro::Task<std::optional<QString>> SpotifyInternalService::fetchNowPlayingAlbumID() {
-    co_return std::nullopt;
-}
-
-QCoro::Task<std::optional<QString>> SpotifyInternalService::fetchCurrentTrackID() {
-    co_return std::nullopt;
-}
-
-QCoro::Task<QList<AlbumTrack>> SpotifyInternalService::loadTracks(Album) {
-    throw notYetAvailable();
-    co_return {};
-}
-
-QCoro::Task<> SpotifyInternalService::playAlbum(Album) {
-    throw notYetAvailable();
-    co_return;
-}
-
-QCoro::Task<> SpotifyInternalService::playTrack(Album, AlbumTrack) {
-    throw notYetAvailable();
-    co_return;
-}
-
-QCoro::Task<bool> SpotifyInternalService::checkAlbumPlaying(Album) {
-    co_return false;
-}
-
-QCoro::Task<std::optional<QImage>> SpotifyInternalService::loadArtwork(Album, int) {
-    co_return std::nullopt;
-}
-
-QCoro::Task<QHash<QString, QUrl>> SpotifyInternalService::loadCanvasURLs(Album, QStringList) {
-    co_return {};
 }

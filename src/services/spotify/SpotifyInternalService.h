@@ -1,7 +1,9 @@
 #pragma once
 
 #include "model/MusicService.h"
+#include "services/spotify/SpotifyCollection.h"
 #include "services/spotify/SpotifyConfiguration.h"
+#include "services/spotify/SpotifyMetadata.h"
 #include "services/spotify/SpotifyServiceCaches.h"
 
 #include <QByteArray>
@@ -9,16 +11,35 @@
 #include <mutex>
 #include <optional>
 
+class DefaultsStore;
 class HttpClient;
+class QRandomGenerator;
+class Scheduler;
+class SettingsStore;
+class SpotifyDesktop;
 class SpotifyInternalAuth;
+
+// What the Spotify service needs of the rest of the program besides its tokens and the network.
+struct SpotifyServiceContext {
+    SettingsStore& settings; // the username override and the playback order
+    DefaultsStore& defaults; // the remembered Connect device
+    Scheduler& scheduler;
+    SpotifyDesktop& desktop;  // the Spotify desktop client on this computer
+    QRandomGenerator& random; // the start track of a shuffled album
+    QString hostName;         // this computer's name, as Connect devices are named
+};
 
 // The music service over Spotify's web services. One instance for the program's life, on the
 // main thread; its caches are touched only under m_cacheMutex, one short block at a time.
+// The operations live in SpotifyInternalService*.cpp by concern.
 class SpotifyInternalService final : public QObject, public MusicService {
     Q_OBJECT
 public:
+    static const QString connectDeviceKey; // "spotifyConnectDeviceID"
+
     SpotifyInternalService(SpotifyInternalAuth& auth, HttpClient& http,
-                           SpotifyConfiguration configuration, QObject* parent = nullptr);
+                           SpotifyConfiguration configuration, SpotifyServiceContext context,
+                           QObject* parent = nullptr);
 
     QCoro::Task<> ensureAuthorized() override;
     QCoro::Task<AlbumPage> loadAlbums(ShowOnOpenSource source, std::optional<QString> playlistID,
@@ -43,15 +64,55 @@ public:
                                            std::optional<QByteArray> contentType,
                                            QByteArray accept);
 
+    // The account's username: the setting when it holds one, else asked once per access token.
+    QCoro::Task<QString> currentUsername();
+
 private:
+    enum class Collection { savedAlbums, likedTracks };
+
     template <typename Block> auto withCaches(Block block) {
         std::lock_guard lock(m_cacheMutex);
         return block(m_caches);
     }
+    static CollectionPaging pagingOf(SpotifyServiceCaches& caches, Collection collection);
+
+    // Username
+    QCoro::Task<QString> fetchUsernameFromPathfinder();
+
+    // Library sources and playlists
+    QCoro::Task<AlbumPage> loadCollectionPage(Collection collection, qint64 offset, qint64 limit);
+    QCoro::Task<AlbumPage> loadPlaylistPage(QString playlistID, qint64 offset, qint64 limit);
+    QCoro::Task<> ensureCollectionURIs(Collection collection, qint64 target);
+    QCoro::Task<CollectionPage> fetchCollectionPage(Collection collection, QString token);
+    QCoro::Task<QStringList> playlistTrackURIs(QString playlistID);
+    QCoro::Task<QList<Album>> albumsForAlbumURIs(QStringList uris);
+    QCoro::Task<QList<Album>> albumsForTrackURIs(QStringList uris);
+
+    // Album metadata
+    QCoro::Task<QList<MetadataEntity>> fetchExtendedMetadata(QStringList uris, int kind);
+    QCoro::Task<QList<SpotifyAlbumDetails>> fetchAlbumDetails(QStringList albumURIs);
+    QCoro::Task<QList<AlbumTrack>> fetchTracks(QStringList trackURIs);
+    QCoro::Task<std::optional<QString>> albumIDForTrack(QString trackID);
+    void cacheAlbumDetails(const SpotifyAlbumDetails& details);
+
+    // The desktop client and Connect playback
+    QCoro::Task<std::optional<QString>> runSpotifyScript(QString source);
+    QCoro::Task<> playWithContext(QString contextID, std::optional<QString> trackURI);
+    QCoro::Task<QString> findConnectDevice();
+    QCoro::Task<QString> lookUpClusterDevice();
+    QCoro::Task<> transferPlayback(QString deviceID);
+    QCoro::Task<> sendPlayCommand(QString deviceID, QString contextID,
+                                  std::optional<QString> trackURI);
+    void rememberConnectDevice(const QString& deviceID);
+
+    // Artwork and Canvas
+    bool isFetchableMediaUrl(const QUrl& url) const;
+    QCoro::Task<QByteArray> download(QUrl url);
 
     SpotifyInternalAuth& m_auth;
     HttpClient& m_http;
     const SpotifyConfiguration m_configuration;
+    SpotifyServiceContext m_context;
     std::mutex m_cacheMutex;
     SpotifyServiceCaches m_caches;
 };

@@ -2,14 +2,23 @@
 #include "SpotifyTestRig.h"
 #include "model/MusicServiceError.h"
 
+#include "fakes/FakeSpotifyDesktop.h"
+#include "model/SettingsStore.h"
+
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 namespace {
 
 struct ServiceRig : SpotifyTestRig {
+    SettingsStore settings{defaults};
+    FakeSpotifyDesktop desktop;
+    QRandomGenerator random{1};
     std::unique_ptr<SpotifyInternalService> service;
     SpotifyInternalService& make() {
-        service = std::make_unique<SpotifyInternalService>(*auth, http, configuration());
+        service = std::make_unique<SpotifyInternalService>(
+            *auth, http, configuration(),
+            SpotifyServiceContext{settings, defaults, scheduler, desktop, random, QString()});
         return *service;
     }
 };
@@ -72,19 +81,4 @@ TEST(SpotifyInternalService, OperationsNotBuiltYetSaySo) {
     } catch (const MusicServiceError& error) {
         EXPECT_EQ(error.kind(), MusicServiceError::Kind::sourceUnavailable);
     }
-}
-
-TEST(SpotifyInternalService, OperationsThatNeverFailAnswerNothingUntilBuilt) {
-    // A refresh awaits the album playing now before any page: a throw there would leave the
-    // panel loading for good instead of showing the page's error.
-    ServiceRig rig;
-    rig.start(rig.tokensExpiringIn(3600));
-    SpotifyInternalService& service = rig.make();
-    const Album album;
-    EXPECT_EQ(runTask(service.fetchNowPlayingAlbumID()), std::nullopt);
-    EXPECT_EQ(runTask(service.fetchCurrentTrackID()), std::nullopt);
-    EXPECT_FALSE(runTask(service.checkAlbumPlaying(album)));
-    EXPECT_EQ(runTask(service.loadArtwork(album, 300)), std::nullopt);
-    EXPECT_TRUE(runTask(service.loadCanvasURLs(album, {QStringLiteral("t")})).isEmpty());
-    EXPECT_TRUE(rig.http.sent.isEmpty());
 }

@@ -3,6 +3,10 @@
 #include "platform/NetworkError.h"
 #include "services/spotify/SpotifyInternalService.h"
 
+#include "fakes/FakeSpotifyDesktop.h"
+#include "model/SettingsStore.h"
+
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,13 +16,18 @@ const QByteArray userAgent = "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) Ap
 
 // A logged-in user with a fresh access token and a client token on offer.
 struct WebRequestRig : SpotifyTestRig {
+    SettingsStore settings{defaults};
+    FakeSpotifyDesktop desktop;
+    QRandomGenerator random{1};
     std::unique_ptr<SpotifyInternalService> service;
 
     explicit WebRequestRig(qint64 accessTokenLifetime = 3600) {
         server.route("POST", "/v1/clienttoken",
                      FakeHttpReply::answer(200, clientTokenReply("client-1", 1209600)));
         start(tokensExpiringIn(accessTokenLifetime, "access-1"));
-        service = std::make_unique<SpotifyInternalService>(*auth, http, configuration());
+        service = std::make_unique<SpotifyInternalService>(
+            *auth, http, configuration(),
+            SpotifyServiceContext{settings, defaults, scheduler, desktop, random, QString()});
     }
 
     TaskProbe<QByteArray> send(QString path, QByteArray method = "GET",

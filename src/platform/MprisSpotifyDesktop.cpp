@@ -1,0 +1,127 @@
+#include "platform/MprisSpotifyDesktop.h"
+
+#include "services/spotify/SpotifyScripts.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QVariantMap>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorodbuspendingcall.h>
+#include <qcoro/qcorofuture.h>
+
+namespace {
+
+const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QChar fieldSeparator(31);
+
+// Whether a process named "spotify" runs (the client before it has joined the bus).
+bool spotifyProcessRuns() {
+    const QStringList processes =
+        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : processes) {
+        bool numeric = false;
+        pid.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "spotify")
+            return true;
+    }
+    return false;
+}
+
+QVariantMap metadataMap(const QVariant& value) {
+    if (value.canConvert<QDBusArgument>())
+        return qdbus_cast<QVariantMap>(value.value<QDBusArgument>());
+    return value.toMap();
+}
+
+QString trackURLOf(const QVariantMap& metadata) {
+    const QString url = metadata.value(QStringLiteral("xesam:url")).toString();
+    if (!url.isEmpty())
+        return url;
+    const QVariant trackID = metadata.value(QStringLiteral("mpris:trackid"));
+    if (trackID.canConvert<QDBusObjectPath>())
+        return trackID.value<QDBusObjectPath>().path();
+    return trackID.toString();
+}
+
+} // namespace
+
+const QString MprisSpotifyDesktop::serviceName = QStringLiteral("org.mpris.MediaPlayer2.spotify");
+
+MprisSpotifyDesktop::MprisSpotifyDesktop(QString startCommand, QString busName, QDBusConnection bus)
+    : m_startCommand(std::move(startCommand)), m_busName(std::move(busName)),
+      m_bus(std::move(bus)) {}
+
+QCoro::Task<bool> MprisSpotifyDesktop::isRunning() {
+    const QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    QDBusMessage call = ask;
+    call << m_busName;
+    const QDBusPendingCall pending = m_bus.asyncCall(call);
+    QDBusPendingReply<bool> reply = co_await pending;
+    if (reply.isValid() && reply.value())
+        co_return true;
+    QFuture<bool> scan = QtConcurrent::run(spotifyProcessRuns);
+    const bool runs = co_await scan;
+    co_return runs;
+}
+
+QCoro::Task<std::optional<MprisSpotifyDesktop::PlayerState>> MprisSpotifyDesktop::readPlayer() {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        m_busName, objectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("GetAll"));
+    call << playerInterface;
+    const QDBusPendingCall pending = m_bus.asyncCall(call, 5000);
+    QDBusPendingReply<QVariantMap> reply = co_await pending;
+    if (!reply.isValid())
+        co_return std::nullopt;
+    const QVariantMap properties = reply.value();
+    const PlayerState state{
+        properties.value(QStringLiteral("PlaybackStatus")).toString(),
+        trackURLOf(metadataMap(properties.value(QStringLiteral("Metadata")))),
+    };
+    co_return state;
+}
+
+QCoro::Task<std::optional<QString>> MprisSpotifyDesktop::runScript(QString source) {
+    const bool currentTrack = source == SpotifyScripts::currentTrack();
+    if (!currentTrack && source != SpotifyScripts::playingCheck())
+        co_return std::nullopt;
+    QCoro::Task<std::optional<PlayerState>> read = readPlayer();
+    const std::optional<PlayerState> player = co_await std::move(read);
+    if (!player)
+        co_return std::nullopt;
+    // The replies the client's own scripting gives: "" or "no" on anything unexpected.
+    if (currentTrack) {
+        if (player->playbackStatus == QLatin1String("Stopped"))
+            co_return QString();
+        co_return player->trackURL;
+    }
+    if (player->playbackStatus != QLatin1String("Playing"))
+        co_return QStringLiteral("no");
+    co_return QStringLiteral("yes") + fieldSeparator + player->trackURL;
+}
+
+QCoro::Task<bool> MprisSpotifyDesktop::runCommand(QString source) {
+    if (source != SpotifyScripts::activate())
+        co_return false;
+    QStringList arguments = QProcess::splitCommand(m_startCommand);
+    if (arguments.isEmpty())
+        co_return false;
+    const QString program = arguments.takeFirst();
+    co_return QProcess::startDetached(program, arguments);
+}
+
+void MprisSpotifyDesktop::hide() {
+    // The client's windows belong to the desktop's window manager; MPRIS cannot hide them.
+}

@@ -1,0 +1,331 @@
+// The username, the three album sources and the playlists of the Spotify service.
+
+#include "services/spotify/SpotifyInternalService.h"
+
+#include "model/MusicServiceError.h"
+#include "model/SettingsStore.h"
+#include "platform/HttpClient.h"
+#include "services/spotify/ProtobufWireError.h"
+#include "services/spotify/SpotifyInternalAuth.h"
+#include "services/spotify/SpotifyUsername.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int collectionPageSize = 40;
+constexpr int maximumPagesPerCall = 200;
+const QByteArray collectionContentType = "application/vnd.collection-v2.spotify.proto";
+
+// The page of `uris` from `offset`; hasMore also when the source goes on beyond them.
+struct Slice {
+    QStringList uris;
+    bool hasMore = false;
+};
+Slice sliceOf(const QStringList& uris, qint64 offset, qint64 pageSize, bool moreBeyond) {
+    if (offset >= uris.size())
+        return {{}, moreBeyond};
+    const QStringList taken = uris.mid(offset, pageSize);
+    return {taken, offset + taken.size() < uris.size() || moreBeyond};
+}
+
+} // namespace
+
+// Username --------------------------------------------------------------------------------------
+
+QCoro::Task<QString> SpotifyInternalService::currentUsername() {
+    QCoro::Task<QString> token = m_auth.validAccessToken();
+    const QString accessToken = co_await std::move(token);
+    const QString fingerprint = tokenFingerprint(accessToken);
+    const QString setting = m_context.settings.spotifyUsername().trimmed();
+    if (!setting.isEmpty()) {
+        withCaches([&](SpotifyServiceCaches& caches) {
+            caches.cachedUsername = setting;
+            caches.usernameTokenFingerprint = fingerprint;
+        });
+        co_return setting;
+    }
+    const std::optional<QString> cached = withCaches([&](SpotifyServiceCaches& caches) {
+        return caches.cachedUsername && caches.usernameTokenFingerprint == fingerprint
+                   ? caches.cachedUsername
+                   : std::nullopt;
+    });
+    if (cached)
+        co_return *cached;
+    QCoro::Task<QString> fetch = fetchUsernameFromPathfinder();
+    const QString username = co_await std::move(fetch);
+    withCaches([&](SpotifyServiceCaches& caches) {
+        caches.cachedUsername = username;
+        caches.usernameTokenFingerprint = fingerprint;
+    });
+    co_return username;
+}
+
+QCoro::Task<QString> SpotifyInternalService::fetchUsernameFromPathfinder() {
+    const QString accessToken = co_await m_auth.validAccessToken();
+    const QString clientToken = co_await m_auth.validClientToken();
+    HttpRequest request;
+    request.method = "POST";
+    request.url = m_configuration.partnerApiOrigin;
+    request.url.setPath(QStringLiteral("/pathfinder/v2/query"));
+    request.headers = {
+        {"Authorization", "Bearer " + accessToken.toUtf8()},
+        {"Client-Token", clientToken.toUtf8()},
+        {"Content-Type", "application/json"},
+        {"Accept", "application/json"},
+    };
+    request.body = usernameQueryBody();
+    const HttpResponse response = co_await m_http.send(request);
+    co_return readUsernameReply(response.status, response.body);
+}
+
+// Library sources -------------------------------------------------------------------------------
+
+QCoro::Task<AlbumPage> SpotifyInternalService::loadAlbums(ShowOnOpenSource source,
+                                                          std::optional<QString> playlistID,
+                                                          qint64 offset, qint64 limit) {
+    offset = std::max<qint64>(offset, 0);
+    if (source == ShowOnOpenSource::dedicatedPlaylist && (!playlistID || playlistID->isEmpty()))
+        co_return AlbumPage{};
+    QCoro::Task<AlbumPage> page =
+        source == ShowOnOpenSource::dedicatedPlaylist
+            ? loadPlaylistPage(*playlistID, offset, limit)
+            : loadCollectionPage(source == ShowOnOpenSource::likedSongs ? Collection::likedTracks
+                                                                        : Collection::savedAlbums,
+                                 offset, limit);
+    const AlbumPage loaded = co_await std::move(page);
+    co_return loaded;
+}
+
+QCoro::Task<AlbumPage> SpotifyInternalService::loadCollectionPage(Collection collection,
+                                                                  qint64 offset, qint64 limit) {
+    const qint64 pageSize = std::clamp<qint64>(limit, 1, 50);
+    const qint64 target = offset + std::max<qint64>(limit, 1);
+    if (offset == 0)
+        withCaches([&](SpotifyServiceCaches& caches) {
+            const CollectionPaging paging = pagingOf(caches, collection);
+            paging.uris.clear();
+            paging.uriSet.clear();
+            paging.nextToken.reset();
+            paging.done = false;
+        });
+    QCoro::Task<> ensure = ensureCollectionURIs(collection, target);
+    co_await std::move(ensure);
+    const Slice slice = withCaches([&](SpotifyServiceCaches& caches) {
+        const CollectionPaging paging = pagingOf(caches, collection);
+        return sliceOf(paging.uris, offset, pageSize, !paging.done);
+    });
+    if (slice.uris.isEmpty())
+        co_return AlbumPage{{}, slice.hasMore};
+    QCoro::Task<QList<Album>> albums = collection == Collection::savedAlbums
+                                           ? albumsForAlbumURIs(slice.uris)
+                                           : albumsForTrackURIs(slice.uris);
+    const QList<Album> loaded = co_await std::move(albums);
+    co_return AlbumPage{loaded, slice.hasMore};
+}
+
+QCoro::Task<> SpotifyInternalService::ensureCollectionURIs(Collection collection, qint64 target) {
+    for (int requested = 0; requested < maximumPagesPerCall;) {
+        const auto [count, done, token] = withCaches([&](SpotifyServiceCaches& caches) {
+            const CollectionPaging paging = pagingOf(caches, collection);
+            return std::tuple(paging.uris.size(), paging.done, paging.nextToken);
+        });
+        if (count >= target || done)
+            co_return;
+        const QString sent = token.value_or(QString());
+        QCoro::Task<CollectionPage> fetch = fetchCollectionPage(collection, sent);
+        const CollectionPage page = co_await std::move(fetch);
+        ++requested;
+        const qsizetype added = withCaches([&](SpotifyServiceCaches& caches) {
+            return mergeCollectionPage(pagingOf(caches, collection), page, sent);
+        });
+        const bool goOn = collection == Collection::likedTracks
+                              ? page.nextToken && !page.nextToken->isEmpty()
+                              : added > 0;
+        if (!goOn)
+            co_return;
+    }
+}
+
+QCoro::Task<CollectionPage> SpotifyInternalService::fetchCollectionPage(Collection collection,
+                                                                        QString token) {
+    const QString username = co_await currentUsername();
+    const QByteArray body = collectionRequest(username, token, collectionPageSize);
+    QByteArray reply;
+    try {
+        QCoro::Task<QByteArray> request =
+            sendWebRequest(QStringLiteral("/collection/v2/paging"), "POST", body,
+                           collectionContentType, collectionContentType);
+        reply = co_await std::move(request);
+    } catch (const MusicServiceError& error) {
+        throw MusicServiceError::sourceUnavailable(
+            QStringLiteral("%1 (username sent: %2)").arg(error.message(), username));
+    }
+    if (collection == Collection::savedAlbums)
+        co_return readCollectionReply(reply, albumURIPrefix, true);
+    co_return readCollectionReply(reply, trackURIPrefix, false);
+}
+
+QCoro::Task<AlbumPage> SpotifyInternalService::loadPlaylistPage(QString playlistID, qint64 offset,
+                                                                qint64 limit) {
+    if (offset == 0)
+        withCaches([&](SpotifyServiceCaches& caches) {
+            caches.playlistTrackURIsCache.remove(playlistID);
+        });
+    QCoro::Task<QStringList> read = playlistTrackURIs(playlistID);
+    const QStringList uris = co_await std::move(read);
+    const Slice slice = sliceOf(uris, offset, std::clamp<qint64>(limit, 1, 50), false);
+    if (slice.uris.isEmpty())
+        co_return AlbumPage{};
+    QCoro::Task<QList<Album>> albums = albumsForTrackURIs(slice.uris);
+    const QList<Album> loaded = co_await std::move(albums);
+    co_return AlbumPage{loaded, slice.hasMore};
+}
+
+QCoro::Task<QStringList> SpotifyInternalService::playlistTrackURIs(QString playlistID) {
+    if (const std::optional<QStringList> cached =
+            withCaches([&](SpotifyServiceCaches& caches) -> std::optional<QStringList> {
+                const auto found = caches.playlistTrackURIsCache.constFind(playlistID);
+                if (found == caches.playlistTrackURIsCache.cend())
+                    return std::nullopt;
+                return *found;
+            }))
+        co_return *cached;
+    QCoro::Task<QList<UserPlaylist>> loading = loadPlaylists();
+    const QList<UserPlaylist> playlists = co_await std::move(loading);
+    // Only the user's own playlists are read; their IDs are letters and digits, so the ID
+    // cannot change the request's path.
+    if (std::none_of(playlists.cbegin(), playlists.cend(),
+                     [&](const UserPlaylist& playlist) { return playlist.id == playlistID; }))
+        co_return QStringList();
+    QCoro::Task<QByteArray> request =
+        sendWebRequest(QStringLiteral("/playlist/v2/playlist/") +
+                           QString::fromLatin1(QUrl::toPercentEncoding(playlistID)),
+                       "GET", std::nullopt, std::nullopt, "application/x-protobuf");
+    const QByteArray reply = co_await std::move(request);
+    const QStringList uris = readPlaylistTrackURIs(reply);
+    withCaches([&](SpotifyServiceCaches& caches) {
+        caches.playlistTrackURIsCache.insert(playlistID, uris);
+    });
+    co_return uris;
+}
+
+QCoro::Task<QList<Album>> SpotifyInternalService::albumsForAlbumURIs(QStringList uris) {
+    QHash<QString, Album> found;
+    QStringList missing;
+    withCaches([&](SpotifyServiceCaches& caches) {
+        for (const QString& uri : uris) {
+            const QString id = withoutPrefix(uri, albumURIPrefix);
+            const auto cached = caches.albumCache.constFind(id);
+            if (cached != caches.albumCache.cend())
+                found.insert(id, cached->album);
+            else
+                missing.append(uri);
+        }
+    });
+    if (!missing.isEmpty()) {
+        QCoro::Task<QList<SpotifyAlbumDetails>> fetch = fetchAlbumDetails(missing);
+        const QList<SpotifyAlbumDetails> fetched = co_await std::move(fetch);
+        for (const SpotifyAlbumDetails& details : fetched) {
+            cacheAlbumDetails(details);
+            found.insert(details.album.id, details.album);
+        }
+    }
+    QList<Album> albums;
+    for (const QString& uri : uris)
+        if (const auto album = found.constFind(withoutPrefix(uri, albumURIPrefix));
+            album != found.cend())
+            albums.append(*album);
+    co_return albums;
+}
+
+QCoro::Task<QList<Album>> SpotifyInternalService::albumsForTrackURIs(QStringList uris) {
+    QCoro::Task<QList<MetadataEntity>> fetch = fetchExtendedMetadata(uris, trackMetadataKind);
+    const QList<MetadataEntity> entities = co_await std::move(fetch);
+    QHash<QString, QByteArray> payloads;
+    for (const MetadataEntity& entity : entities)
+        payloads.insert(entity.uri, entity.payload);
+
+    struct Kept {
+        AlbumTrack track;
+        QString albumID;
+    };
+    QList<Kept> kept;
+    QStringList albumIDs;
+    for (const QString& uri : uris) {
+        const auto payload = payloads.constFind(uri);
+        if (payload == payloads.cend())
+            continue;
+        try {
+            const ProtobufMessage message = ProtobufMessage::parse(*payload);
+            const std::optional<AlbumTrack> track = parseTrack(message, uri);
+            const std::optional<QString> albumID = track ? albumIDOfTrack(message) : std::nullopt;
+            if (!albumID)
+                continue;
+            kept.append({*track, *albumID});
+            if (!albumIDs.contains(*albumID))
+                albumIDs.append(*albumID);
+        } catch (const ProtobufWireError&) {
+        }
+    }
+
+    QHash<QString, QUrl> artwork;
+    QStringList missing;
+    withCaches([&](SpotifyServiceCaches& caches) {
+        for (const QString& id : albumIDs) {
+            const auto cached = caches.albumCache.constFind(id);
+            if (cached != caches.albumCache.cend() && cached->album.artworkURL)
+                artwork.insert(id, *cached->album.artworkURL);
+            else
+                missing.append(albumURIPrefix + id);
+        }
+    });
+    if (!missing.isEmpty()) {
+        try {
+            QCoro::Task<QList<SpotifyAlbumDetails>> details = fetchAlbumDetails(missing);
+            const QList<SpotifyAlbumDetails> fetched = co_await std::move(details);
+            for (const SpotifyAlbumDetails& album : fetched) {
+                cacheAlbumDetails(album);
+                if (album.album.artworkURL)
+                    artwork.insert(album.album.id, *album.album.artworkURL);
+            }
+        } catch (const std::exception&) {
+            // The covers are a nicety: the tracks come without them.
+        }
+    }
+
+    QList<Album> albums;
+    for (const Kept& pair : kept) {
+        const auto url = artwork.constFind(pair.albumID);
+        albums.append(
+            Album{.id = pair.track.id,
+                  .title = pair.track.title,
+                  .artist = pair.track.artist,
+                  .artworkURL = url != artwork.cend() ? std::optional(*url) : std::nullopt,
+                  .groupingKey = pair.albumID,
+                  .service = MusicServiceKind::spotify,
+                  .trackID = pair.track.id,
+                  .artworkImages = std::nullopt});
+    }
+    co_return albums;
+}
+
+// Playlists -------------------------------------------------------------------------------------
+
+QCoro::Task<QList<UserPlaylist>> SpotifyInternalService::loadPlaylists() {
+    if (const std::optional<QList<UserPlaylist>> cached =
+            withCaches([](SpotifyServiceCaches& caches) { return caches.rootlistCache; }))
+        co_return *cached;
+    const QString username = co_await currentUsername();
+    // One path segment whatever the name holds: "/" and "?" are encoded too.
+    const QString path =
+        QStringLiteral("/playlist/v2/user/%1/rootlist?decorate=revision,attributes,length,owner,"
+                       "capabilities,status_code&from=0&length=120")
+            .arg(QString::fromLatin1(QUrl::toPercentEncoding(username)));
+    QCoro::Task<QByteArray> request =
+        sendWebRequest(path, "GET", std::nullopt, std::nullopt, "application/x-protobuf");
+    const QByteArray reply = co_await std::move(request);
+    const QList<UserPlaylist> playlists = readRootlist(reply);
+    withCaches([&](SpotifyServiceCaches& caches) { caches.rootlistCache = playlists; });
+    co_return playlists;
+}

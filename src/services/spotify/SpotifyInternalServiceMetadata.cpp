@@ -1,0 +1,131 @@
+// Album and track metadata of the Spotify service, and the album cache.
+
+#include "services/spotify/SpotifyInternalService.h"
+
+#include "model/MusicServiceError.h"
+#include "services/spotify/ProtobufWireError.h"
+
+namespace {
+
+const QByteArray protobufType = "application/x-protobuf";
+
+std::optional<ProtobufMessage> parsed(const QByteArray& payload) {
+    try {
+        return ProtobufMessage::parse(payload);
+    } catch (const ProtobufWireError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+QCoro::Task<QList<MetadataEntity>> SpotifyInternalService::fetchExtendedMetadata(QStringList uris,
+                                                                                 int kind) {
+    QList<MetadataEntity> entities;
+    // One batch after the other, never in parallel.
+    for (qsizetype start = 0; start < uris.size(); start += metadataBatchSize) {
+        QCoro::Task<QByteArray> request =
+            sendWebRequest(QStringLiteral("/extended-metadata/v0/extended-metadata"), "POST",
+                           extendedMetadataRequest(uris.mid(start, metadataBatchSize), kind),
+                           protobufType, protobufType);
+        const QByteArray reply = co_await std::move(request);
+        entities.append(readExtendedMetadataReply(reply));
+    }
+    co_return entities;
+}
+
+QCoro::Task<QList<SpotifyAlbumDetails>>
+SpotifyInternalService::fetchAlbumDetails(QStringList albumURIs) {
+    QCoro::Task<QList<MetadataEntity>> fetch = fetchExtendedMetadata(albumURIs, albumMetadataKind);
+    const QList<MetadataEntity> entities = co_await std::move(fetch);
+    QList<SpotifyAlbumDetails> albums;
+    for (const MetadataEntity& entity : entities) {
+        const std::optional<ProtobufMessage> message = parsed(entity.payload);
+        std::optional<SpotifyAlbumDetails> details =
+            message ? parseAlbum(*message, entity.uri, m_configuration.imageOrigin) : std::nullopt;
+        if (!details)
+            continue;
+        if (details->tracks.isEmpty() && !details->trackIDs.isEmpty()) {
+            // The album names its tracks only by ID: their metadata comes separately.
+            QStringList trackURIs;
+            for (const QString& id : std::as_const(details->trackIDs))
+                trackURIs.append(trackURIPrefix + id);
+            try {
+                QCoro::Task<QList<AlbumTrack>> completion = fetchTracks(trackURIs);
+                const QList<AlbumTrack> tracks = co_await std::move(completion);
+                if (!tracks.isEmpty())
+                    details->tracks = tracks;
+            } catch (const std::exception&) {
+                // The album stays without tracks.
+            }
+        }
+        albums.append(*details);
+    }
+    co_return albums;
+}
+
+QCoro::Task<QList<AlbumTrack>> SpotifyInternalService::fetchTracks(QStringList trackURIs) {
+    QCoro::Task<QList<MetadataEntity>> fetch = fetchExtendedMetadata(trackURIs, trackMetadataKind);
+    const QList<MetadataEntity> entities = co_await std::move(fetch);
+    QList<AlbumTrack> tracks;
+    for (const MetadataEntity& entity : entities) {
+        const std::optional<ProtobufMessage> message = parsed(entity.payload);
+        if (const std::optional<AlbumTrack> track =
+                message ? parseTrack(*message, entity.uri) : std::nullopt)
+            tracks.append(*track);
+    }
+    sortTracks(tracks);
+    co_return tracks;
+}
+
+void SpotifyInternalService::cacheAlbumDetails(const SpotifyAlbumDetails& details) {
+    withCaches([&](SpotifyServiceCaches& caches) {
+        const QString& albumID = details.album.id;
+        caches.albumCache.insert(albumID, details);
+        QStringList trackIDs;
+        for (const AlbumTrack& track : details.tracks) {
+            trackIDs.append(track.id);
+            caches.albumIDByTrackID.insert(track.id, albumID);
+        }
+        caches.trackIDsByAlbum.insert(albumID, trackIDs);
+    });
+}
+
+QCoro::Task<QList<AlbumTrack>> SpotifyInternalService::loadTracks(Album album) {
+    if (album.trackID) {
+        QCoro::Task<QList<AlbumTrack>> fetch = fetchTracks({trackURIPrefix + *album.trackID});
+        const QList<AlbumTrack> tracks = co_await std::move(fetch);
+        if (tracks.isEmpty())
+            throw MusicServiceError::albumUnavailable();
+        co_return QList<AlbumTrack>{tracks.constFirst()};
+    }
+    if (const std::optional<QList<AlbumTrack>> cached =
+            withCaches([&](SpotifyServiceCaches& caches) -> std::optional<QList<AlbumTrack>> {
+                const auto found = caches.albumCache.constFind(album.id);
+                if (found == caches.albumCache.cend())
+                    return std::nullopt;
+                return found->tracks;
+            }))
+        co_return *cached;
+    QCoro::Task<QList<SpotifyAlbumDetails>> fetch = fetchAlbumDetails({albumURIPrefix + album.id});
+    const QList<SpotifyAlbumDetails> fetched = co_await std::move(fetch);
+    if (fetched.isEmpty())
+        throw MusicServiceError::albumUnavailable();
+    cacheAlbumDetails(fetched.constFirst());
+    co_return fetched.constFirst().tracks;
+}
+
+QCoro::Task<std::optional<QString>> SpotifyInternalService::albumIDForTrack(QString trackID) {
+    QCoro::Task<QList<MetadataEntity>> fetch =
+        fetchExtendedMetadata({trackURIPrefix + trackID}, trackMetadataKind);
+    const QList<MetadataEntity> entities = co_await std::move(fetch);
+    if (entities.isEmpty())
+        co_return std::nullopt;
+    const std::optional<ProtobufMessage> message = parsed(entities.constFirst().payload);
+    const std::optional<QString> albumID = message ? albumIDOfTrack(*message) : std::nullopt;
+    if (albumID)
+        withCaches([&](SpotifyServiceCaches& caches) {
+            caches.albumIDByTrackID.insert(trackID, *albumID);
+        });
+    co_return albumID;
+}

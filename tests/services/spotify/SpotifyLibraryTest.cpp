@@ -1,0 +1,414 @@
+#include "SpotifyServiceRig.h"
+#include "services/spotify/SpotifyCollection.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const QByteArray collectionPath = "/collection/v2/paging";
+
+QString albumURI(const QString& id) {
+    return QStringLiteral("spotify:album:") + id;
+}
+
+// The continuation token a collection request sent.
+QString sentToken(const RecordedRequest& request) {
+    return ProtobufMessage::parse(request.body).stringField(3).value_or(QStringLiteral("?"));
+}
+
+// A collection service whose replies depend on the token sent: token -> reply.
+void serveCollection(SpotifyServiceRig& rig, QHash<QString, QByteArray> pages) {
+    rig.server.routeTo("POST", collectionPath, [pages](const RecordedRequest& request) {
+        return FakeHttpReply::answer(200, pages.value(sentToken(request)));
+    });
+}
+
+QStringList idsOf(const QList<Album>& albums) {
+    QStringList ids;
+    for (const Album& album : albums)
+        ids.append(album.id);
+    return ids;
+}
+
+} // namespace
+
+// Username ------------------------------------------------------------------------------------
+
+TEST(SpotifyUsername, TheSettingWinsTrimmedAndIsRememberedForTheToken) {
+    SpotifyServiceRig rig;
+    rig.settings.setSpotifyUsername(QStringLiteral("  alice \n"));
+    EXPECT_EQ(rig.run(rig.service->currentUsername()), "alice");
+    // The name stays with this access token when the setting is cleared.
+    rig.settings.setSpotifyUsername(QString());
+    EXPECT_EQ(rig.run(rig.service->currentUsername()), "alice");
+    EXPECT_TRUE(rig.requestsTo("/pathfinder/v2/query").isEmpty());
+}
+
+TEST(SpotifyUsername, AskedOncePerAccessTokenWithTheFourHeadersAndTheStoredQuery) {
+    SpotifyServiceRig rig;
+    rig.settings.setSpotifyUsername(QString());
+    rig.server.route("POST", "/pathfinder/v2/query",
+                     FakeHttpReply::answer(200, R"({"data":{"profile":{"username":" bob "}}})"));
+    rig.server.route("POST", "/api/token",
+                     FakeHttpReply::answer(200, tokenReply("renewed-token-0002", {})));
+    EXPECT_EQ(rig.run(rig.service->currentUsername()), " bob ");
+    EXPECT_EQ(rig.run(rig.service->currentUsername()), " bob ");
+    ASSERT_EQ(rig.requestsTo("/pathfinder/v2/query").size(), 1);
+
+    const RecordedRequest query = rig.requestsTo("/pathfinder/v2/query").constFirst();
+    EXPECT_EQ(query.header("Authorization"), "Bearer access-token-0001");
+    EXPECT_EQ(query.header("Client-Token"), "client-1");
+    EXPECT_EQ(query.header("Content-Type"), "application/json");
+    EXPECT_EQ(query.header("Accept"), "application/json");
+    EXPECT_EQ(QJsonDocument::fromJson(query.body).object(),
+              QJsonDocument::fromJson(R"({"variables":{},"operationName":"profileAttributes",
+                  "extensions":{"persistedQuery":{"version":1,"sha256Hash":
+                  "08ffb4730af3746e04a8301396f20875dbbce10c75243803091a9274eacc8ac0"}}})")
+                  .object());
+
+    // A new access token has another fingerprint: the name is asked for again.
+    rig.run(rig.auth->refreshAccessToken());
+    rig.run(rig.service->currentUsername());
+    EXPECT_EQ(rig.requestsTo("/pathfinder/v2/query").size(), 2);
+}
+
+TEST(SpotifyUsername, RepliesWithoutAUsernameSayWhy) {
+    const QByteArray longBody(300, 'x');
+    struct Case {
+        int status;
+        QByteArray body;
+        QString message;
+    };
+    const Case cases[] = {
+        {401, longBody,
+         "Couldn't read your Spotify username (Pathfinder 401: " + QString(200, 'x') + ")."},
+        {500, "\xff\xfe", "Couldn't read your Spotify username (Pathfinder 500: )."},
+        {200, R"({"errors":[{"message":"nope"}],"data":{"profile":{"username":"bob"}}})",
+         "Couldn't read your Spotify username (Pathfinder: nope)."},
+        {200, R"({"data":{"profile":{"username":""}}})", "Couldn't read your Spotify username."},
+        {200, R"({"data":{"profile":{}}})", "Couldn't read your Spotify username."},
+        {200, "not json", "Couldn't read your Spotify username."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        SpotifyServiceRig rig;
+        rig.settings.setSpotifyUsername(QString());
+        rig.server.route("POST", "/pathfinder/v2/query", FakeHttpReply::answer(c.status, c.body));
+        const MusicServiceError error =
+            musicServiceErrorOf([&] { rig.run(rig.service->currentUsername()); });
+        EXPECT_EQ(error.kind(), MusicServiceError::Kind::sourceUnavailable);
+        EXPECT_EQ(error.message(), c.message);
+        // Not retried after a 401.
+        EXPECT_EQ(rig.requestsTo("/pathfinder/v2/query").size(), 1);
+    }
+}
+
+TEST(SpotifyUsername, WithoutALoginTheAuthenticatorsFailureComesFirst) {
+    SpotifyServiceRig rig;
+    rig.auth->logout();
+    const MusicServiceError error =
+        musicServiceErrorOf([&] { rig.run(rig.service->currentUsername()); });
+    EXPECT_EQ(error.kind(), MusicServiceError::Kind::spotifyNotAuthorized);
+}
+
+// Saved albums --------------------------------------------------------------------------------
+
+TEST(SpotifyLibrary, TheCollectionRequestIsPinnedToItsBytesAndTypes) {
+    SpotifyServiceRig rig;
+    serveCollection(rig, {{QString(), wire::collectionReply({}, std::nullopt)}});
+    const AlbumPage page =
+        rig.run(rig.service->loadAlbums(ShowOnOpenSource::recentlyPlayed, std::nullopt, 0, 40));
+    EXPECT_TRUE(page.albums.isEmpty());
+    EXPECT_FALSE(page.hasMore);
+    const RecordedRequest request = rig.requestsTo(collectionPath).value(0);
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.body, QByteArray("\x0a\x05"
+                                       "alice"
+                                       "\x12\x0a"
+                                       "collection"
+                                       "\x1a\x00\x20\x28",
+                                       23));
+    EXPECT_EQ(request.header("Content-Type"), "application/vnd.collection-v2.spotify.proto");
+    EXPECT_EQ(request.header("Accept"), "application/vnd.collection-v2.spotify.proto");
+}
+
+TEST(SpotifyLibrary, SavedAlbumsPageByContinuationTokenAndAnswerOffsetsFromWhatIsKnown) {
+    SpotifyServiceRig rig;
+    const QString a = rig.addAlbum(1, "A"), b = rig.addAlbum(2, "B"), c = rig.addAlbum(3, "C"),
+                  d = rig.addAlbum(4, "D");
+    serveCollection(
+        rig, {{QString(), wire::collectionReply({{albumURI(a)}, {albumURI(b)}, {albumURI(c)}},
+                                                QStringLiteral("t1"))},
+              {QStringLiteral("t1"),
+               wire::collectionReply({{albumURI(c)}, {albumURI(d)}}, std::nullopt)}});
+
+    const AlbumPage first =
+        rig.run(rig.service->loadAlbums(ShowOnOpenSource::recentlyPlayed, std::nullopt, 0, 2));
+    EXPECT_EQ(idsOf(first.albums), QStringList({a, b}));
+    EXPECT_TRUE(first.hasMore);
+    EXPECT_EQ(first.albums[0].title, "A");
+    EXPECT_EQ(first.albums[0].service, MusicServiceKind::spotify);
+    EXPECT_EQ(rig.requestsTo(collectionPath).size(), 1);
+
+    const AlbumPage second =
+        rig.run(rig.service->loadAlbums(ShowOnOpenSource::recentlyPlayed, std::nullopt, 2, 2));
+    EXPECT_EQ(idsOf(second.albums), QStringList({c, d}));
+    EXPECT_FALSE(second.hasMore);
+    ASSERT_EQ(rig.requestsTo(collectionPath).size(), 2);
+    EXPECT_EQ(sentToken(rig.requestsTo(collectionPath)[1]), "t1");
+
+    // Within what is known: no request. A new first page starts over with an empty token.
+    rig.run(rig.service->loadAlbums(ShowOnOpenSource::recentlyPlayed, std::nullopt, 1, 2));
+    EXPECT_EQ(rig.requestsTo(collectionPath).size(), 2);
+    rig.run(rig.service->loadAlbums(ShowOnOpenSource::recentlyPlayed, std::nullopt, 0, 2));
+    ASSERT_EQ(rig.requestsTo(collectionPath).size(), 3);
+    EXPECT_EQ(sentToken(rig.requestsTo(collectionPath)[2]), "");
+    // Albums come from the cache after their first fetch.
+    EXPECT_EQ(rig.metadataRequests(albumMetadataKind), 2);
+}
+
+TEST(SpotifyLibrary, CollectionPagesEndByTheirTokensAndTheirNews) {
+    struct Case {
+        const char* name;
+        QList<wire::CollectionItem> second; // the reply to the token "t1"
+        std::optional<QString> secondToken;
+        int requests;
+        bool hasMore;
+    };
+    SpotifyServiceRig ids;
+    const QString a = ids.addAlbum(1, "A"), b = ids.addAlbum(2, "B");
+    const Case cases[] = {
+        {"same token and nothing new: done", {{albumURI(a)}}, QStringLiteral("t1"), 2, false},
+        {"no token: done", {{albumURI(b)}}, std::nullopt, 2, false},
+        {"empty token: done", {{albumURI(b)}}, QString(), 2, false},
+        {"nothing new, other token: the call ends, more later",
+         {{albumURI(a)}},
+         QStringLiteral("t2"),
+         2,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpotifyServiceRig rig;
+        rig.metadata = ids.metadata;
+        serveCollection(rig,
+                        {{QString(), wire::collectionReply({{albumURI(a)}}, "t1")},
+                         {QStringLiteral("t1"), wire::collectionReply(c.second, c.secondToken)},
+                         {QStringLiteral("t2"), wire::collectionReply({}, std::nullopt)}});
+        const AlbumPage page =
+            rig.run(rig.service->loadAlbums(ShowOnOpenSource::recentlyPlayed, std::nullopt, 0, 10));
+        EXPECT_EQ(rig.requestsTo(collectionPath).size(), c.requests);
+        EXPECT_EQ(page.hasMore, c.hasMore);
+    }
+}
+
+TEST(SpotifyLibrary, RemovedItemsAreSkippedAndNestedAlbumURIsAreFoundWhenNoItemHasOne) {
+    SpotifyServiceRig rig;
+    const QString a = rig.addAlbum(1, "A"), b = rig.addAlbum(2, "B"), c = rig.addAlbum(3, "C");
+    serveCollection(rig, {{QString(), wire::collectionReply({{albumURI(a), 1},
+                                                             {albumURI(b), 0},
+                                                             {QStringLiteral("spotify:track:x")},
+                                                             {albumURI(c)}},
+                                                            std::nullopt)}});
+    EXPECT_EQ(idsOf(rig.run(rig.service->loadAlbums(ShowOnOpenSource::recentlyPlayed, std::nullopt,
+                                                    0, 10))
+                        .albums),
+              QStringList({b, c}));
+
+    SpotifyServiceRig nested;
+    nested.metadata = rig.metadata;
+    serveCollection(nested,
+                    {{QString(), wire::bytes(7, wire::bytes(1, wire::text(4, albumURI(c)) +
+                                                                   wire::text(5, albumURI(a))))}});
+    EXPECT_EQ(idsOf(nested
+                        .run(nested.service->loadAlbums(ShowOnOpenSource::recentlyPlayed,
+                                                        std::nullopt, 0, 10))
+                        .albums),
+              QStringList({c, a}));
+}
+
+TEST(SpotifyLibrary, TheSearchForNestedAlbumURIsStopsSixtyFourLevelsDown) {
+    const auto nestedAt = [](int depth) {
+        QByteArray message = wire::text(1, QStringLiteral("spotify:album:deep"));
+        for (int level = 1; level < depth; ++level)
+            message = wire::bytes(1, message);
+        return ProtobufMessage::parse(message);
+    };
+    EXPECT_EQ(scanAlbumURIs(nestedAt(64)), QStringList({"spotify:album:deep"}));
+    EXPECT_TRUE(scanAlbumURIs(nestedAt(65)).isEmpty());
+    EXPECT_TRUE(scanAlbumURIs(nestedAt(5000)).isEmpty());
+}
+
+TEST(SpotifyLibrary, ACallStopsAfterTwoHundredPages) {
+    SpotifyServiceRig rig;
+    // Every reply names a new token and no liked track.
+    rig.server.routeTo("POST", collectionPath, [](const RecordedRequest& request) {
+        return FakeHttpReply::answer(
+            200, wire::collectionReply({{QStringLiteral("spotify:album:x")}},
+                                       sentToken(request) + QStringLiteral("n")));
+    });
+    const AlbumPage page =
+        rig.run(rig.service->loadAlbums(ShowOnOpenSource::likedSongs, std::nullopt, 0, 40));
+    EXPECT_EQ(rig.requestsTo(collectionPath).size(), 200);
+    EXPECT_TRUE(page.albums.isEmpty());
+    EXPECT_TRUE(page.hasMore);
+}
+
+TEST(SpotifyLibrary, ARefusedCollectionRequestNamesTheUsernameSent) {
+    SpotifyServiceRig rig;
+    rig.server.route("POST", collectionPath, FakeHttpReply::answer(500));
+    const MusicServiceError error = musicServiceErrorOf([&] {
+        rig.run(rig.service->loadAlbums(ShowOnOpenSource::recentlyPlayed, std::nullopt, 0, 40));
+    });
+    EXPECT_EQ(error.kind(), MusicServiceError::Kind::sourceUnavailable);
+    EXPECT_EQ(error.message(), "Spotify didn't accept that request (500) at "
+                               "/collection/v2/paging. (username sent: alice)");
+}
+
+TEST(SpotifyLibrary, LimitsAreClampedAndTheTargetIsNot) {
+    SpotifyServiceRig rig;
+    QList<wire::CollectionItem> items;
+    for (int i = 1; i <= 120; ++i)
+        items.append(wire::CollectionItem(
+            albumURI(rig.addAlbum(quint8(i), QStringLiteral("Album %1").arg(i)))));
+    serveCollection(rig, {{QString(), wire::collectionReply(items.mid(0, 60), "t1")},
+                          {QStringLiteral("t1"), wire::collectionReply(items.mid(60), "t2")},
+                          {QStringLiteral("t2"), wire::collectionReply({}, std::nullopt)}});
+    const AlbumPage none =
+        rig.run(rig.service->loadAlbums(ShowOnOpenSource::recentlyPlayed, std::nullopt, 0, 0));
+    EXPECT_EQ(none.albums.size(), 1);
+    const AlbumPage many =
+        rig.run(rig.service->loadAlbums(ShowOnOpenSource::recentlyPlayed, std::nullopt, 10, 100));
+    EXPECT_EQ(many.albums.size(), 50);
+    EXPECT_EQ(many.albums.constFirst().title, "Album 11");
+    EXPECT_EQ(rig.requestsTo(collectionPath).size(), 2); // 110 needed, 120 known
+}
+
+// Liked songs and playlists -------------------------------------------------------------------
+
+TEST(SpotifyLibrary, LikedTracksBecomeSingleTrackAlbumsWithTheirAlbumsCover) {
+    SpotifyServiceRig rig;
+    const QString album = rig.addAlbum(9, "Record", {}, {{QByteArray("\xab\x01", 2), 640}});
+    const QString one = rig.addTrack(1, 9, "One"), two = rig.addTrack(2, 9, "Two");
+    serveCollection(rig, {{QString(), wire::collectionReply({{albumURI(album)},
+                                                             {"spotify:track:" + one},
+                                                             {"spotify:track:" + two}},
+                                                            std::nullopt)}});
+    const AlbumPage page =
+        rig.run(rig.service->loadAlbums(ShowOnOpenSource::likedSongs, std::nullopt, 0, 40));
+    ASSERT_EQ(page.albums.size(), 2);
+    const Album expected{.id = one,
+                         .title = "One",
+                         .artist = "Singer",
+                         .artworkURL = rig.server.url("/image/ab01"),
+                         .groupingKey = album,
+                         .service = MusicServiceKind::spotify,
+                         .trackID = one,
+                         .artworkImages = std::nullopt};
+    EXPECT_EQ(page.albums[0], expected);
+    EXPECT_EQ(page.albums[1].groupingKey, album);
+    EXPECT_EQ(page.albums[1].artworkURL, expected.artworkURL);
+    EXPECT_EQ(rig.metadataRequests(albumMetadataKind), 1);
+    EXPECT_FALSE(page.hasMore);
+}
+
+TEST(SpotifyLibrary, LikedTracksGoOnWhileTheReplyHasATokenEvenWithoutTracks) {
+    SpotifyServiceRig rig;
+    const QString one = rig.addTrack(1, 9, "One");
+    rig.addAlbum(9, "Record");
+    serveCollection(rig, {{QString(), wire::collectionReply({{albumURI("x")}}, "t1")},
+                          {QStringLiteral("t1"),
+                           wire::collectionReply({{"spotify:track:" + one}}, std::nullopt)}});
+    const AlbumPage page =
+        rig.run(rig.service->loadAlbums(ShowOnOpenSource::likedSongs, std::nullopt, 0, 40));
+    EXPECT_EQ(idsOf(page.albums), QStringList({one}));
+    EXPECT_EQ(rig.requestsTo(collectionPath).size(), 2);
+}
+
+namespace {
+
+QByteArray rootlist(const QList<QByteArray>& items, const QList<QByteArray>& attributes) {
+    QByteArray contents;
+    for (const QByteArray& item : items)
+        contents += wire::bytes(3, item);
+    for (const QByteArray& attribute : attributes)
+        contents += wire::bytes(4, attribute);
+    return wire::bytes(5, contents);
+}
+
+QByteArray named(const QString& name) {
+    return wire::bytes(2, wire::text(1, name));
+}
+
+const QByteArray rootlistPath = "/playlist/v2/user/alice/rootlist";
+
+} // namespace
+
+TEST(SpotifyLibrary, RootlistNamesGoByPositionAndFoldersAreSkipped) {
+    SpotifyServiceRig rig;
+    rig.server.route(
+        "GET", rootlistPath,
+        FakeHttpReply::answer(200, rootlist({wire::text(1, "spotify:playlist:A1"),
+                                             wire::text(1, "spotify:start-group:f:Folder"),
+                                             wire::text(1, "spotify:playlist:B2"),
+                                             wire::text(1, "spotify:playlist:C3")},
+                                            {named("Mix"), named("Folder"), QByteArray()})));
+    const QList<UserPlaylist> playlists = rig.run(rig.service->loadPlaylists());
+    EXPECT_EQ(playlists, (QList<UserPlaylist>{{"A1", "Mix"}, {"B2", "B2"}, {"C3", "C3"}}));
+    EXPECT_EQ(rig.requestsTo(rootlistPath).value(0).target,
+              "/playlist/v2/user/alice/rootlist?decorate=revision,attributes,length,owner,"
+              "capabilities,status_code&from=0&length=120");
+    // Cached, also until the caches are cleared.
+    rig.run(rig.service->loadPlaylists());
+    EXPECT_EQ(rig.requestsTo(rootlistPath).size(), 1);
+    rig.service->clearCaches();
+    rig.run(rig.service->loadPlaylists());
+    EXPECT_EQ(rig.requestsTo(rootlistPath).size(), 2);
+}
+
+TEST(SpotifyLibrary, TheUsernameIsOnePathSegmentWhateverItHolds) {
+    SpotifyServiceRig rig;
+    rig.settings.setSpotifyUsername(QStringLiteral("a b/../c#d?e"));
+    rig.server.route("GET", "/playlist/v2/user/a%20b%2F..%2Fc%23d%3Fe/rootlist",
+                     FakeHttpReply::answer(200, rootlist({}, {})));
+    EXPECT_TRUE(rig.run(rig.service->loadPlaylists()).isEmpty());
+    ASSERT_EQ(rig.server.requests().size(), 2); // the client token and the rootlist
+    EXPECT_EQ(rig.server.requests()[1].path(), "/playlist/v2/user/a%20b%2F..%2Fc%23d%3Fe/rootlist");
+}
+
+TEST(SpotifyLibrary, APlaylistIsReadOnlyWhenItIsOneOfTheUsersAndRepeatsStay) {
+    SpotifyServiceRig rig;
+    rig.server.route("GET", rootlistPath,
+                     FakeHttpReply::answer(
+                         200, rootlist({wire::text(1, "spotify:playlist:P1")}, {named("Mine")})));
+    rig.addAlbum(9, "Record");
+    const QString one = rig.addTrack(1, 9, "One");
+    QByteArray contents;
+    for (const QString& uri :
+         {"spotify:track:" + one, QStringLiteral("spotify:episode:e"), "spotify:track:" + one})
+        contents += wire::bytes(3, wire::text(1, uri));
+    rig.server.route("GET", "/playlist/v2/playlist/P1",
+                     FakeHttpReply::answer(200, wire::bytes(5, contents)));
+
+    const AlbumPage other = rig.run(
+        rig.service->loadAlbums(ShowOnOpenSource::dedicatedPlaylist, QStringLiteral("P2"), 0, 40));
+    EXPECT_TRUE(other.albums.isEmpty());
+    EXPECT_FALSE(other.hasMore);
+    EXPECT_TRUE(rig.requestsTo("/playlist/v2/playlist/P2").isEmpty());
+
+    const AlbumPage mine = rig.run(
+        rig.service->loadAlbums(ShowOnOpenSource::dedicatedPlaylist, QStringLiteral("P1"), 0, 1));
+    EXPECT_EQ(idsOf(mine.albums), QStringList({one}));
+    EXPECT_TRUE(mine.hasMore);
+    EXPECT_EQ(rig.requestsTo("/playlist/v2/playlist/P1").value(0).header("Accept"),
+              "application/x-protobuf");
+    const AlbumPage rest = rig.run(
+        rig.service->loadAlbums(ShowOnOpenSource::dedicatedPlaylist, QStringLiteral("P1"), 1, 40));
+    EXPECT_EQ(idsOf(rest.albums), QStringList({one}));
+    EXPECT_FALSE(rest.hasMore);
+    EXPECT_EQ(rig.requestsTo("/playlist/v2/playlist/P1").size(), 1);
+    EXPECT_TRUE(
+        rig.run(rig.service->loadAlbums(ShowOnOpenSource::dedicatedPlaylist, std::nullopt, 0, 40))
+            .albums.isEmpty());
+}
