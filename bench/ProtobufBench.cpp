@@ -3,10 +3,13 @@
 //
 // "Parse" reads one level, which is what parse() does. "Walk" reads what the album metadata needs
 // (entities, names, artists, discs and tracks, cover images), turning texts into QString on both
-// sides so that both end with the same values.
+// sides so that both end with the same values. "Albums" decodes the 50-album reply into album
+// records (IDs in base 62, sorted tracks, cover URLs) and counts per album, against protobuf's
+// parse and walk of the same bytes.
 
 #include "services/spotify/ProtobufMessage.h"
 #include "services/spotify/ProtobufWriting.h"
+#include "services/spotify/SpotifyMetadata.h"
 
 #include <benchmark/benchmark.h>
 #include <google/protobuf/unknown_field_set.h>
@@ -308,6 +311,22 @@ void protobufWalkOneMegabyte(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * qsizetype(data.size()));
 }
 
+void murrelowDecodeAlbums(benchmark::State& state) {
+    const QByteArray& bytes = reply50();
+    const QUrl imageOrigin(QStringLiteral("https://i.scdn.co"));
+    for (auto _ : state) {
+        for (const MetadataEntity& entity : readExtendedMetadataReply(bytes))
+            benchmark::DoNotOptimize(
+                parseAlbum(ProtobufMessage::parse(entity.payload), entity.uri, imageOrigin));
+    }
+    state.SetItemsProcessed(state.iterations() * 50);
+}
+
+void protobufWalkAlbums(benchmark::State& state) {
+    protobufWalkReply(state);
+    state.SetItemsProcessed(state.iterations() * 50);
+}
+
 void BM_Murrelow_ParseReply50(benchmark::State& state) {
     murrelowParse(state, reply50());
 }
@@ -329,5 +348,7 @@ BENCHMARK(BM_Murrelow_Parse1MB);
 BENCHMARK(BM_Protobuf_Parse1MB);
 BENCHMARK(murrelowWalkReply)->Name("BM_Murrelow_WalkReply50");
 BENCHMARK(protobufWalkReply)->Name("BM_Protobuf_WalkReply50");
+BENCHMARK(murrelowDecodeAlbums)->Name("BM_Murrelow_DecodeAlbums50");
+BENCHMARK(protobufWalkAlbums)->Name("BM_Protobuf_WalkAlbums50");
 BENCHMARK(murrelowWalkOneMegabyte)->Name("BM_Murrelow_Walk1MB");
 BENCHMARK(protobufWalkOneMegabyte)->Name("BM_Protobuf_Walk1MB");
