@@ -1,6 +1,8 @@
 #include "platform/KeychainSecretStore.h"
 #include "base/QtScheduler.h"
+#include "fakes/FakeSpotifyDesktop.h"
 #include "model/MusicServiceRegistry.h"
+#include "model/SettingsStore.h"
 #include "services/spotify/SpotifyInternalAuth.h"
 #include "services/spotify/SpotifyInternalService.h"
 #include "services/spotify/StoredTokens.h"
@@ -104,12 +106,17 @@ TEST_F(KeychainSecretStoreTest, TheSpotifyServiceAskedForAgainWhileItsKeyringRea
     InMemoryDefaultsStore defaults;
     RecordingWorkspace workspace;
     NetworkHttpClient http;
+    SettingsStore settings(defaults);
+    FakeSpotifyDesktop desktop;
+    QRandomGenerator random(1);
     std::unique_ptr<SpotifyInternalAuth> auth;
     MusicServiceRegistry registry([] { return MusicServiceKind::spotify; });
     registry.registerFactory(MusicServiceKind::spotify, [&] {
         auth = std::make_unique<SpotifyInternalAuth>(http, secrets, defaults, workspace, scheduler,
                                                      SpotifyConfiguration{});
-        return std::make_unique<SpotifyInternalService>(*auth, http, SpotifyConfiguration{});
+        return std::make_unique<SpotifyInternalService>(
+            *auth, http, SpotifyConfiguration{},
+            SpotifyServiceContext{settings, defaults, scheduler, desktop, random, QString()});
     });
 
     // Events handled while the service is being created must not ask for it from inside its
