@@ -52,20 +52,25 @@ qint64 zigZagDecode(quint64 value) {
 std::optional<QString> base62ID(QByteArrayView bytes) {
     static constexpr char alphabet[] =
         "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    // 62^22 > 2^128, so every identifier has exactly 22 digits, leading zeros included.
+    static constexpr int length = 22;
+    // Ten digits at a time: 62^10 fits in 64 bits, so only two 128-bit divisions are needed.
+    static constexpr quint64 tenDigits = 839299365868340224ULL; // 62^10
     if (bytes.size() != 16)
         return std::nullopt;
     unsigned __int128 number = 0;
     for (const char byte : bytes)
         number = (number << 8) | static_cast<unsigned char>(byte);
-    char digits[24];
-    int count = 0;
-    do {
-        digits[count++] = alphabet[int(number % 62)];
-        number /= 62;
-    } while (number != 0);
-    QString id(std::max(22, count), QLatin1Char('0'));
-    for (int i = 0; i < count; ++i)
-        id[id.size() - 1 - i] = QLatin1Char(digits[i]);
+    QString id(length, QLatin1Char('0'));
+    QChar* digit = id.data() + length;
+    for (int group = 0; group < 3; ++group) {
+        quint64 part = group < 2 ? quint64(number % tenDigits) : quint64(number);
+        number /= tenDigits;
+        for (int i = 0; i < 10 && digit != id.data(); ++i) {
+            *--digit = QLatin1Char(alphabet[part % 62]);
+            part /= 62;
+        }
+    }
     return id;
 }
 
