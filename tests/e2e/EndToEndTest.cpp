@@ -1,5 +1,6 @@
 // The whole program as a user meets it, against a fake Spotify, one step after another: start
-// with the tray icon, then log in from the settings window through a real browser. Each step
+// with the tray icon, log in from the settings window through a real browser, then summon the
+// panel with the shortcut and see the albums with their covers. Each step
 // needs the ones before it; once a step has failed the later ones fail at once, naming it.
 
 #include "Desktop.h"
@@ -118,6 +119,49 @@ bool pickTrayMenuEntry(int steps) {
     return true;
 }
 
+std::optional<QRect> panelGeometry() {
+    for (const QString& window : visibleWindows(programClass)) {
+        const std::optional<QRect> geometry = windowGeometry(window);
+        if (geometry && geometry->width() >= 200 && geometry->height() >= 150 &&
+            !windowName(window).contains(QLatin1String("Settings")))
+            return geometry;
+    }
+    return std::nullopt;
+}
+
+QRect centreArea(const QRect& panel) {
+    return QRect(panel.center() - QPoint(panel.width() / 10, panel.height() / 8),
+                 QSize(panel.width() / 5, panel.height() / 4));
+}
+
+// How many of the catalogue's albums show their cover colour somewhere on the panel.
+int albumsShown(const QImage& image, const QRect& panel) {
+    int shown = 0;
+    for (const FakeAlbum& album : world().fake->catalogue().albums())
+        shown += colourShare(image, panel, album.colour, 20) > 0.002;
+    return shown;
+}
+
+// The album whose colour fills most of the panel's centre.
+std::optional<qsizetype> centredAlbum(const QImage& image, const QRect& panel) {
+    std::optional<qsizetype> best;
+    double bestShare = 0.05;
+    const auto& albums = world().fake->catalogue().albums();
+    for (qsizetype i = 0; i < albums.size(); ++i) {
+        const double share = colourShare(image, centreArea(panel), albums[i].colour, 20);
+        if (share > bestShare) {
+            bestShare = share;
+            best = i;
+        }
+    }
+    return best;
+}
+
+void summon() {
+    pressKeys(QStringLiteral("alt+super+j"));
+}
+
+
 class EndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -205,6 +249,25 @@ TEST_F(EndToEnd, Step1_LogsInThroughTheBrowser) {
         EXPECT_EQ(filesHolding(folder, refresh), QStringList()) << "the refresh token on disk";
     }
     pressKeys(QStringLiteral("Escape"));
+}
+
+TEST_F(EndToEnd, Step2_ShortcutShowsTheAlbumsWithTheirCovers) {
+    BEGIN_STEP("summon");
+    summon();
+    std::optional<QRect> panel;
+    ASSERT_TRUE(waitUntil([&panel] { return (panel = panelGeometry()).has_value(); }, 10s))
+        << "no panel after the shortcut";
+    QImage shot;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            shot = screenshot();
+            return albumsShown(shot, *panel) >= 3 && centredAlbum(shot, *panel) == 0;
+        },
+        30s))
+        << "the panel did not show the covers; " << albumsShown(shot, *panel) << " seen";
+    keepScreenshot(QStringLiteral("2-panel"));
+    EXPECT_FALSE(requestsTo("/collection/v2/paging", "POST").isEmpty());
+    EXPECT_FALSE(requestsTo("/image/", "GET").isEmpty());
 }
 
 } // namespace
