@@ -1,6 +1,6 @@
 // The whole program as a user meets it, against a fake Spotify, one step after another: start
-// with the tray icon, log in from the settings window through a real browser, then summon the
-// panel with the shortcut and see the albums with their covers. Each step
+// with the tray icon, log in from the settings window through a real browser, summon the panel
+// with the shortcut and see the albums with their covers, then move, open the tracklist and play. Each step
 // needs the ones before it; once a step has failed the later ones fail at once, naming it.
 
 #include "Desktop.h"
@@ -268,6 +268,55 @@ TEST_F(EndToEnd, Step2_ShortcutShowsTheAlbumsWithTheirCovers) {
     keepScreenshot(QStringLiteral("2-panel"));
     EXPECT_FALSE(requestsTo("/collection/v2/paging", "POST").isEmpty());
     EXPECT_FALSE(requestsTo("/image/", "GET").isEmpty());
+}
+
+TEST_F(EndToEnd, Step3_ArrowShiftAndReturnPlayTheCentredAlbumsTrack) {
+    BEGIN_STEP("play");
+    const std::optional<QRect> panel = panelGeometry();
+    ASSERT_TRUE(panel.has_value()) << "the panel is gone";
+    pressKeys(QStringLiteral("Right"));
+    QImage shot;
+    ASSERT_TRUE(waitUntil([&] { return centredAlbum(shot = screenshot(), *panel) == 1; }, 10s))
+        << "the right arrow did not centre the second album";
+    keepScreenshot(QStringLiteral("3-moved"));
+    pressKeys(QStringLiteral("shift"));
+    // The panel grows for the tracklist; then the card turns over and the list loads.
+    ASSERT_TRUE(waitUntil(
+        [] {
+            const std::optional<QRect> frame = panelGeometry();
+            return frame && frame->height() >= 500;
+        },
+        10s))
+        << "the tracklist did not open";
+    pause(2s);
+    keepScreenshot(QStringLiteral("3-tracklist"));
+    pressKeys(QStringLiteral("Return"));
+
+    const FakeAlbum& album = fake().catalogue().albums()[1];
+    ASSERT_TRUE(waitUntil(
+        [this] { return !requestsTo("/connect-state/v1/player/command/", "POST").isEmpty(); }, 30s))
+        << "no play command reached Spotify";
+    EXPECT_FALSE(requestsTo("/connect-state/v1/connect/transfer/", "POST").isEmpty())
+        << "no transfer to the device";
+    const QJsonObject command =
+        QJsonDocument::fromJson(requestsTo("/connect-state/v1/player/command/", "POST")
+                                    .last()
+                                    .value("body")
+                                    .toString()
+                                    .toUtf8())
+            .object()
+            .value("command")
+            .toObject();
+    EXPECT_EQ(command.value("context").toObject().value("uri").toString(), album.uri());
+    const QString startTrack = command.value("options")
+                                   .toObject()
+                                   .value("skip_to")
+                                   .toObject()
+                                   .value("track_uri")
+                                   .toString();
+    EXPECT_EQ(startTrack, album.tracks.first().uri());
+    EXPECT_TRUE(waitUntil([] { return !panelGeometry().has_value(); }, 5s))
+        << "the panel stayed after the play";
 }
 
 } // namespace
