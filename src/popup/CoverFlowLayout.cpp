@@ -1,6 +1,7 @@
 #include "popup/CoverFlowLayout.h"
 
 #include "popup/AlbumList.h"
+#include "popup/PanelGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,26 +19,13 @@ double maximumCardSide(ViewSize size) {
     return 175;
 }
 
-QSizeF normalPanelSize(ViewSize size, WindowMode mode) {
-    const bool window = mode == WindowMode::window;
-    switch (size) {
-    case ViewSize::small:
-        return window ? QSizeF(530, 240) : QSizeF(784, 330);
-    case ViewSize::medium:
-        return window ? QSizeF(660, 300) : QSizeF(980, 412);
-    case ViewSize::big:
-        return window ? QSizeF(795, 360) : QSizeF(1176, 495);
-    }
-    return {530, 240};
-}
-
 QSizeF coverFlowMargins(WindowMode mode) {
     return mode == WindowMode::window ? QSizeF(28, 12) : QSizeF(90, 62);
 }
 
 double cardSide(ViewSize size, WindowMode mode, double viewHeight, bool trackListShown) {
     const double height =
-        trackListShown ? normalPanelSize(size, mode).height() - 2 * coverFlowMargins(mode).height()
+        trackListShown ? PanelGeometry::panelSize(size, mode).height() - 2 * coverFlowMargins(mode).height()
                        : viewHeight;
     return std::min(maximumCardSide(size), 0.8 * height);
 }

@@ -15,8 +15,6 @@
 constexpr int coverFlowWindowRadius = 4;
 
 double maximumCardSide(ViewSize size);
-// The panel's size while no tracklist is open.
-QSizeF normalPanelSize(ViewSize size, WindowMode mode);
 // The space the root view leaves around the cover flow.
 QSizeF coverFlowMargins(WindowMode mode);
 
