@@ -3,13 +3,9 @@
 #include "model/ArtworkStore.h"
 #include "model/SettingsStore.h"
 #include "popup/AnimationClock.h"
-#include "popup/CoverImageProvider.h"
 #include "popup/FeatureRegistry.h"
 #include "popup/InspectorTracker.h"
 #include "popup/PopupViewModel.h"
-
-#include <QMatrix4x4>
-#include <cmath>
 
 namespace {
 constexpr AnimationSpec confirmCurve = AnimationSpec::spring(0.18, 0.7);
@@ -17,7 +13,6 @@ constexpr AnimationSpec flipCurve = AnimationSpec::spring(0.25, 0.7);
 constexpr AnimationSpec fadeCurve = AnimationSpec::easeOut(0.15);
 constexpr AnimationSpec hoverCurve = AnimationSpec::easeOut(0.15);
 constexpr AnimationSpec speedCurve = AnimationSpec::easeOut(1.0);
-constexpr double flipPerspective = 0.6;
 
 void follow(AnimatedValue& value, double target, const AnimationSpec& curve, double now) {
     if (value.target() != target)
@@ -218,24 +213,6 @@ void CoverFlowSlotModel::retarget() {
     relayout();
 }
 
-// ---- Frames
-
-bool CoverFlowSlotModel::settled(double at) {
-    for (const AnimatedValue* value : animatedValues())
-        if (!value->settledAt(at))
-            return false;
-    return true;
-}
-
-std::array<AnimatedValue*, 10> CoverFlowSlotModel::animatedValues() {
-    return {&m_position,      &m_scrollSpeed, &m_dropplet, &m_confirm, &m_flip,
-            &m_trackListFade, &m_hover,       &m_tiltX,    &m_tiltY,   &m_captionFade};
-}
-
-void CoverFlowSlotModel::advanceFrame() {
-    relayout();
-}
-
 void CoverFlowSlotModel::setAnimating(bool animating) {
     if (m_animating == animating)
         return;
@@ -245,196 +222,4 @@ void CoverFlowSlotModel::setAnimating(bool animating) {
     else
         m_ticker->stop();
     emit animatingChanged();
-}
-
-double CoverFlowSlotModel::captionOpacity() const {
-    return m_captionFade.valueAt(now());
-}
-
-void CoverFlowSlotModel::relayout() {
-    const double t = now();
-    const bool moving = !settled(t);
-    if (!moving) {
-        for (AnimatedValue* value : animatedValues())
-            value->reset(value->target());
-    }
-
-    const qsizetype count = m_viewModel ? m_viewModel->albums().size() : 0;
-    m_card = m_settings ? cardSide(m_settings->viewSize(), m_settings->windowMode(), m_viewHeight,
-                                   trackListShown())
-                        : 0;
-    // A view without height has no cards (and nothing to divide by).
-    const int rows = count > 0 && m_card > 0 ? cardCount : 0;
-    if (rows != m_rows) {
-        beginResetModel();
-        m_rows = rows;
-        for (Card& card : m_cards)
-            card = Card();
-        endResetModel();
-    }
-    if (m_settings)
-        m_caption = captionLook(m_settings->viewSize(), m_card);
-
-    m_back = Back();
-    if (m_rows > 0) {
-        const PopupViewModel& vm = *m_viewModel;
-        CoverFlowState state;
-        state.position = m_position.valueAt(t);
-        state.card = m_card;
-        state.trackListOpen = vm.trackList().has_value();
-        state.trackListIsSingleTrack = vm.trackListIsSingleTrack();
-        state.isArrowMove = vm.isArrowMove();
-        state.arrowDropplet = m_dropplet.valueAt(t);
-        state.scrollSpeed = m_scrollSpeed.valueAt(t);
-        state.confirmAmount = m_confirm.valueAt(t);
-        state.flipAmount = m_flip.valueAt(t);
-        state.trackListOpacity = m_trackListFade.valueAt(t);
-        for (const CoverFlowSlot& slot : coverFlowSlots(count, state.position)) {
-            const int row = static_cast<int>(((slot.position % cardCount) + cardCount) % cardCount);
-            QList<int> changed;
-            fillCard(m_cards[row], slot, state, changed);
-            if (!changed.isEmpty())
-                emit dataChanged(index(row), index(row), changed);
-        }
-    }
-    emit frameChanged();
-    setAnimating(moving);
-}
-
-void CoverFlowSlotModel::fillCard(Card& card, const CoverFlowSlot& slot,
-                                  const CoverFlowState& state, QList<int>& changed) {
-    const double t = now();
-    const Album& album = m_viewModel->albums().at(slot.index);
-    const CardPlacement place = placeCard(slot.position, state);
-    card.place = place;
-    card.albumIndex = slot.index;
-
-    const bool centre = std::abs(place.distance) < 0.5;
-    const double hover = centre && !place.flipped ? m_hover.valueAt(t) : 0;
-    const double tiltX = m_tiltX.valueAt(t);
-    const double tiltY = m_tiltY.valueAt(t);
-    const CardFace face = cardFace(place.centrality, hover);
-    const double side = state.card;
-    const QPointF middle(m_viewWidth / 2, m_viewHeight / 2);
-    const QPointF cardCentre(side / 2, side / 2);
-    const double backSide = place.flippedSize;
-
-    // The front: the slot's scale and turn, then the flip that grows it into the card back.
-    const double confirm = centre ? state.confirmAmount : 0;
-    const QMatrix4x4 front =
-        turnMatrix({0, 180 * place.flip}, cardCentre,
-                   eyeDistance(QSizeF(backSide, backSide), flipPerspective)) *
-        scaleMatrix(1 + (backSide / side / place.scale - 1) * place.flip, cardCentre) *
-        turnMatrix(cardTurn(hover, tiltX, tiltY, place.centrality, place.rotation), cardCentre,
-                   eyeDistance(QSizeF(side, side), place.perspective)) *
-        scaleMatrix(cardScale(place.scale, hover, confirm), cardCentre);
-    const double frontOpacity = place.flip < 0.5 ? place.opacity * (1 - place.flip) : 0;
-
-    // The back turns in from edge-on as the front turns away; hovered, it tilts to the pointer.
-    const bool backShown = centre && place.flip > 0.5 && m_viewModel->trackList().has_value();
-    const double backHover =
-        backShown && m_inspector && m_inspector->isHovered(album.id, place.distance) ? 1 : 0;
-    const QPointF backCentre(backSide / 2, backSide / 2);
-    const double backEye = eyeDistance(QSizeF(backSide, backSide), flipPerspective);
-    const QMatrix4x4 back =
-        turnMatrix({0, 180 * place.flip - 180}, backCentre, backEye) *
-        turnMatrix({10 * tiltY * backHover, 12 * tiltX * backHover}, backCentre, backEye);
-
-    const QPointF glow = glowOffset(tiltX, tiltY, side);
-    const ArtworkStore* store = m_viewModel->artworkStore();
-    const std::array<QVariant, roleCount> values{
-        album.id,
-        QVariant::fromValue(slot.index),
-        album.title,
-        album.artist,
-        store ? CoverImageProvider::coverSource(*store, album.id) : QString(),
-        place.distance,
-        middle.x() - side / 2 + place.offset.x(),
-        middle.y() - side / 2 + place.offset.y(),
-        place.z,
-        QVariant::fromValue(front),
-        frontOpacity,
-        place.taper,
-        place.innerOnLeft ? 1.0 : 0.0,
-        place.blur,
-        face.borderAlpha,
-        face.shadowAlpha,
-        face.shadowRadius,
-        face.shadowOffsetY,
-        hover,
-        glow.x(),
-        glow.y(),
-        place.takesPointer,
-    };
-    if (backShown) {
-        m_back.shown = true;
-        m_back.position =
-            QPointF(middle.x() - backSide / 2 + place.offset.x(), middle.y() - backSide / 2);
-        m_back.size = backSide;
-        m_back.transform = back;
-        m_back.glowOpacity = backHover;
-        m_back.glow = QPointF(120 * tiltX, 120 * tiltY);
-        m_back.coverSource = values[CoverSourceRole - AlbumIdRole].toString();
-    }
-    for (int i = 0; i < roleCount; ++i) {
-        if (card.values[i] != values[i]) {
-            card.values[i] = values[i];
-            changed << AlbumIdRole + i;
-        }
-    }
-}
-
-int CoverFlowSlotModel::rowOfSlot(int slot) const {
-    if (m_rows == 0 || !m_viewModel)
-        return -1;
-    for (int row = 0; row < m_rows; ++row) {
-        const double d = m_cards[row].place.distance;
-        if (std::round(d) == slot || (slot == 0 && std::abs(d) < 0.5))
-            return row;
-    }
-    return -1;
-}
-
-// ---- Pointer
-
-void CoverFlowSlotModel::click(int row) {
-    if (!m_viewModel || row < 0 || row >= m_rows)
-        return;
-    switch (cardClick(m_cards[row].place)) {
-    case CardClick::confirm:
-        m_viewModel->confirm();
-        break;
-    case CardClick::select:
-        m_viewModel->select(m_cards[row].albumIndex);
-        break;
-    case CardClick::none:
-        break;
-    }
-}
-
-HoverContext CoverFlowSlotModel::hoverContext() const {
-    HoverContext context;
-    context.view = QSizeF(m_viewWidth, m_viewHeight);
-    context.card = m_card;
-    if (m_viewModel) {
-        context.trackListOpen = m_viewModel->trackList().has_value();
-        context.flippedSize = m_viewModel->trackListIsSingleTrack() ? 300 : 500;
-        context.isScrolling = m_viewModel->isScrolling();
-        context.hasAlbums = !m_viewModel->albums().isEmpty();
-        if (const auto current = m_viewModel->currentAlbum())
-            context.currentAlbumID = current->id;
-    }
-    context.inspectorSetting = m_settings && m_settings->inspectorEnabled();
-    context.inspectorModule = !m_registry || m_registry->inspectorModuleEnabled();
-    return context;
-}
-
-void CoverFlowSlotModel::hoverMoved(double x, double y) {
-    if (m_inspector)
-        trackHover(*m_inspector, QPointF(x, y), hoverContext());
-}
-
-void CoverFlowSlotModel::hoverExited() {
-    if (m_inspector)
-        trackHover(*m_inspector, std::nullopt, hoverContext());
 }

@@ -30,3 +30,8 @@ QList<Album> lastPlayedPage(const QList<Album>& albums, const QHash<QString, qin
         page.append(albums[order[size_t(i)].index]);
     return page;
 }
+
+AlbumPage pageWithMoreFlag(QList<Album> page, qint64 offset, qint64 available) {
+    const bool hasMore = offset + page.size() < available;
+    return AlbumPage{std::move(page), hasMore};
+}
