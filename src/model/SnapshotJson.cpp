@@ -3,6 +3,8 @@
 #include "model/RecordJson.h"
 #include "model/UrlDecoder.h"
 
+#include "base/JsonFieldReader.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtConcurrent/QtConcurrentMap>
@@ -92,7 +94,7 @@ template <typename E> bool readCase(od::value value, std::optional<E>& into) {
     return into.has_value();
 }
 
-// As the records' own decoder reads integers: any JSON number with an exact 64-bit integer value.
+// The records' integer rule (jsonInteger): any JSON number with an exact 64-bit integer value.
 std::optional<qint64> readInteger(od::value value) {
     od::number number;
     if (value.get_number().get(number))
@@ -101,10 +103,7 @@ std::optional<qint64> readInteger(od::value value) {
         return qint64(number.get_int64());
     if (number.get_number_type() != od::number_type::floating_point_number)
         return std::nullopt; // beyond the 64-bit range
-    const double real = number.get_double();
-    if (!(real >= -0x1p63 && real < 0x1p63) || real != std::trunc(real))
-        return std::nullopt;
-    return qint64(real);
+    return integerOfDouble(number.get_double());
 }
 
 // An optional field given as null counts as absent. Fails on a malformed value.

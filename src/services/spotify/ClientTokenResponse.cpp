@@ -1,22 +1,28 @@
 #include "services/spotify/ClientTokenResponse.h"
 
-#include "services/spotify/JsonFields.h"
+#include "base/JsonFieldReader.h"
+#include "services/spotify/TokenResponse.h"
 
 std::optional<ClientTokenResponse> ClientTokenResponse::fromJson(const QByteArray& json) {
-    const std::optional<QJsonObject> object = JsonFields::parseObject(json);
+    const std::optional<QJsonObject> object = parseJsonObject(json);
     if (!object)
         return std::nullopt;
-    const auto granted = JsonFields::object(*object, QStringLiteral("granted_token"));
-    if (!granted || !JsonFields::text(*object, QStringLiteral("response_type")))
-        return std::nullopt;
+    JsonFieldReader reader(*object);
+    const std::optional<QJsonObject> granted =
+        reader.optionalObject(QLatin1String("granted_token"));
+    // Not used, but a reply where it is no text is not one we know.
+    reader.optionalString(QLatin1String("response_type"));
     ClientTokenResponse response;
-    if (*granted) {
-        const auto token = JsonFields::text(**granted, QStringLiteral("token"));
-        const auto expires =
-            JsonFields::integer(**granted, QStringLiteral("expires_after_seconds"));
-        if (!token || !*token || !expires)
+    if (granted) {
+        JsonFieldReader grantedReader(*granted);
+        response.grantedToken = GrantedToken{
+            grantedReader.requiredString(QLatin1String("token")),
+            grantedReader.optional(QLatin1String("expires_after_seconds"), tokenLifetimeSeconds),
+        };
+        if (!grantedReader.ok())
             return std::nullopt;
-        response.grantedToken = GrantedToken{**token, *expires};
     }
+    if (!reader.ok())
+        return std::nullopt;
     return response;
 }

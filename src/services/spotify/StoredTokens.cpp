@@ -1,6 +1,6 @@
 #include "services/spotify/StoredTokens.h"
 
-#include "services/spotify/JsonFields.h"
+#include "base/JsonFieldReader.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,15 +21,17 @@ QByteArray StoredTokens::toJson() const {
 }
 
 std::optional<StoredTokens> StoredTokens::fromJson(const QByteArray& json) {
-    const std::optional<QJsonObject> object = JsonFields::parseObject(json);
+    const std::optional<QJsonObject> object = parseJsonObject(json);
     if (!object)
         return std::nullopt;
-    const auto accessToken = JsonFields::text(*object, QStringLiteral("accessToken"));
-    const auto refreshToken = JsonFields::text(*object, QStringLiteral("refreshToken"));
-    const auto expiresAt = JsonFields::number(*object, QStringLiteral("expiresAt"));
-    if (!accessToken || !*accessToken || !refreshToken || !*refreshToken || !expiresAt ||
-        !*expiresAt || !std::isfinite(**expiresAt) || std::fabs(**expiresAt) > 1e13)
+    JsonFieldReader reader(*object);
+    StoredTokens tokens;
+    tokens.accessToken = reader.requiredString(QLatin1String("accessToken"));
+    tokens.refreshToken = reader.requiredString(QLatin1String("refreshToken"));
+    const double expiresAt = reader.requiredNumber(QLatin1String("expiresAt"));
+    if (!reader.ok() || !std::isfinite(expiresAt) || std::fabs(expiresAt) > 1e13)
         return std::nullopt;
-    const qint64 ms = referenceDateMs + static_cast<qint64>(std::llround(**expiresAt * 1000.0));
-    return StoredTokens{**accessToken, **refreshToken, QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)};
+    const qint64 ms = referenceDateMs + static_cast<qint64>(std::llround(expiresAt * 1000.0));
+    tokens.expiresAt = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    return tokens;
 }

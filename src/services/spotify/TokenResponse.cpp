@@ -1,15 +1,28 @@
 #include "services/spotify/TokenResponse.h"
 
-#include "services/spotify/JsonFields.h"
+#include "base/JsonFieldReader.h"
+
+#include <cstdlib>
+
+std::optional<qint64> tokenLifetimeSeconds(const QJsonValue& value) {
+    constexpr qint64 limit = qint64(1) << 53;
+    const std::optional<qint64> seconds = jsonInteger(value);
+    if (!seconds || std::llabs(*seconds) > limit)
+        return std::nullopt;
+    return seconds;
+}
 
 std::optional<TokenResponse> TokenResponse::fromJson(const QByteArray& json) {
-    const std::optional<QJsonObject> object = JsonFields::parseObject(json);
+    const std::optional<QJsonObject> object = parseJsonObject(json);
     if (!object)
         return std::nullopt;
-    const auto accessToken = JsonFields::text(*object, QStringLiteral("access_token"));
-    const auto refreshToken = JsonFields::text(*object, QStringLiteral("refresh_token"));
-    const auto expiresIn = JsonFields::integer(*object, QStringLiteral("expires_in"));
-    if (!accessToken || !*accessToken || !refreshToken || !expiresIn || !*expiresIn)
+    JsonFieldReader reader(*object);
+    TokenResponse response{
+        reader.requiredString(QLatin1String("access_token")),
+        reader.optionalString(QLatin1String("refresh_token")),
+        reader.required(QLatin1String("expires_in"), tokenLifetimeSeconds),
+    };
+    if (!reader.ok())
         return std::nullopt;
-    return TokenResponse{**accessToken, *refreshToken, **expiresIn};
+    return response;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QString>
 #include <optional>
 
@@ -13,3 +14,7 @@ struct TokenResponse {
     // Nothing when "access_token" or "expires_in" is missing or a member has another type.
     static std::optional<TokenResponse> fromJson(const QByteArray& json);
 };
+
+// A token's lifetime: whole seconds within 2^53 either way (some 285 million years), so that now
+// plus the lifetime, counted in milliseconds, still fits 64 bits.
+std::optional<qint64> tokenLifetimeSeconds(const QJsonValue& value);
