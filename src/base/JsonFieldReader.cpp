@@ -4,6 +4,12 @@
 
 #include <cmath>
 
+std::optional<bool> jsonBool(const QJsonValue& value) {
+    if (!value.isBool())
+        return std::nullopt;
+    return value.toBool();
+}
+
 std::optional<QString> jsonString(const QJsonValue& value) {
     if (!value.isString())
         return std::nullopt;

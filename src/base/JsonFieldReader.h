@@ -12,6 +12,7 @@
 
 // Strict reads of one JSON value: a value of another type is refused (nothing), never converted
 // the way QJsonValue's toString() or toInteger() would. Null is refused too.
+std::optional<bool> jsonBool(const QJsonValue& value);
 std::optional<QString> jsonString(const QJsonValue& value);
 std::optional<double> jsonNumber(const QJsonValue& value);
 std::optional<QJsonObject> jsonObject(const QJsonValue& value);

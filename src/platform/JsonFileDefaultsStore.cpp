@@ -1,6 +1,7 @@
 #include "platform/JsonFileDefaultsStore.h"
 
 #include "base/BoundedFileRead.h"
+#include "base/JsonFieldReader.h"
 #include "base/Log.h"
 
 #include <QDateTime>
@@ -32,6 +33,12 @@ QJsonObject encode(const DefaultsValue& value) {
     return {{textTag, std::get<QString>(value)}};
 }
 
+template <typename T> std::optional<DefaultsValue> defaultsValue(std::optional<T> value) {
+    if (!value)
+        return std::nullopt;
+    return DefaultsValue(std::move(*value));
+}
+
 // An entry that is not exactly one known tag with a value of its type is skipped.
 std::optional<DefaultsValue> decode(const QJsonValue& entry) {
     const QJsonObject object = entry.toObject();
@@ -39,19 +46,14 @@ std::optional<DefaultsValue> decode(const QJsonValue& entry) {
         return std::nullopt;
     const QString tag = object.begin().key();
     const QJsonValue value = object.begin().value();
-    if (tag == boolTag && value.isBool())
-        return value.toBool();
-    if (tag == textTag && value.isString())
-        return value.toString();
-    if (tag == doubleTag && value.isDouble())
-        return value.toDouble();
-    if (tag == intTag && value.isDouble()) {
-        // Integers parse exactly into a 64-bit value; a fraction or an overflow would not
-        // round-trip, so it is no integer.
-        const QVariant number = value.toVariant();
-        if (number.typeId() == QMetaType::LongLong)
-            return number.toLongLong();
-    }
+    if (tag == boolTag)
+        return defaultsValue(jsonBool(value));
+    if (tag == textTag)
+        return defaultsValue(jsonString(value));
+    if (tag == doubleTag)
+        return defaultsValue(jsonNumber(value));
+    if (tag == intTag)
+        return defaultsValue(jsonInteger(value));
     return std::nullopt;
 }
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace {
 
@@ -90,24 +91,25 @@ TEST(JsonFieldReader, IntegersOfDoublesFollowTheSameRule) {
 TEST(JsonFieldReader, EachReaderTakesOnlyItsOwnType) {
     struct Case {
         const char* text;
-        bool string, number, object, array;
+        std::string_view takenBy; // the one reader that takes it, if any
     };
     const Case cases[] = {
-        {"\"text\"", true, false, false, false}, {"\"\"", true, false, false, false},
-        {"\"12\"", true, false, false, false},   {"12", false, true, false, false},
-        {"-1.5e300", false, true, false, false}, {"true", false, false, false, false},
-        {"false", false, false, false, false},   {"null", false, false, false, false},
-        {"{}", false, false, true, false},       {"{\"a\":[1]}", false, false, true, false},
-        {"[]", false, false, false, true},       {"[{}]", false, false, false, true},
+        {"\"text\"", "string"}, {"\"\"", "string"},        {"\"12\"", "string"},
+        {"\"true\"", "string"}, {"12", "number"},          {"-1.5e300", "number"},
+        {"true", "bool"},       {"false", "bool"},         {"null", ""},
+        {"{}", "object"},       {"{\"a\":[1]}", "object"}, {"[]", "array"},
+        {"[{}]", "array"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const QJsonValue value = parse(c.text);
-        EXPECT_EQ(jsonString(value).has_value(), c.string);
-        EXPECT_EQ(jsonNumber(value).has_value(), c.number);
-        EXPECT_EQ(jsonObject(value).has_value(), c.object);
-        EXPECT_EQ(jsonArray(value).has_value(), c.array);
+        EXPECT_EQ(jsonBool(value).has_value(), c.takenBy == "bool");
+        EXPECT_EQ(jsonString(value).has_value(), c.takenBy == "string");
+        EXPECT_EQ(jsonNumber(value).has_value(), c.takenBy == "number");
+        EXPECT_EQ(jsonObject(value).has_value(), c.takenBy == "object");
+        EXPECT_EQ(jsonArray(value).has_value(), c.takenBy == "array");
     }
+    EXPECT_EQ(jsonBool(parse("false")), false);
     EXPECT_EQ(jsonString(parse("\"ü \\u00e9\"")), QString("ü é"));
     EXPECT_EQ(jsonNumber(parse("-1.5e3")), -1500.0);
     EXPECT_EQ(jsonNumber(parse("9007199254740993")), 9007199254740992.0);

@@ -1,5 +1,7 @@
 #include "services/spotify/SpotifyConnect.h"
 
+#include "base/JsonFieldReader.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
@@ -15,18 +17,19 @@ bool isUsableDeviceID(const QString& identifier) {
 
 ClusterReading readCluster(const QByteArray& reply, const QString& hostName) {
     ClusterReading reading;
-    const QJsonDocument document = QJsonDocument::fromJson(reply);
-    if (!document.isObject())
+    const std::optional<QJsonObject> cluster = parseJsonObject(reply);
+    if (!cluster)
         return reading;
-    const QJsonObject cluster = document.object();
-    if (const QString active = cluster.value(QStringLiteral("active_device_id")).toString();
+    if (const QString active =
+            jsonString(cluster->value(QLatin1String("active_device_id"))).value_or(QString());
         isUsableDeviceID(active)) {
         reading.kind = ClusterReading::Kind::devicesListed;
         reading.chosenDevice = active;
         reading.chosenAsActive = true;
         return reading;
     }
-    const QJsonObject devices = cluster.value(QStringLiteral("devices")).toObject();
+    const QJsonObject devices =
+        jsonObject(cluster->value(QLatin1String("devices"))).value_or(QJsonObject());
     bool allObjects = !devices.isEmpty();
     for (auto it = devices.begin(); it != devices.end(); ++it)
         allObjects = allObjects && it.value().isObject();
@@ -40,16 +43,16 @@ ClusterReading readCluster(const QByteArray& reply, const QString& hostName) {
     std::optional<QString> computer;
     for (auto it = devices.begin(); it != devices.end(); ++it) {
         const QJsonObject device = it.value().toObject();
-        const QJsonValue name = device.value(QStringLiteral("name"));
-        const QJsonValue type = device.value(QStringLiteral("type"));
+        const std::optional<QString> name = jsonString(device.value(QLatin1String("name")));
+        const std::optional<QString> type = jsonString(device.value(QLatin1String("type")));
         listed.append(QStringLiteral("%1: %2 (%3)")
-                          .arg(it.key(), name.isString() ? name.toString() : QStringLiteral("?"),
-                               type.isString() ? type.toString() : QStringLiteral("?")));
+                          .arg(it.key(), name.value_or(QStringLiteral("?")),
+                               type.value_or(QStringLiteral("?"))));
         if (!isUsableDeviceID(it.key()))
             continue;
-        if (!named && !hostName.isEmpty() && name.isString() && name.toString() == hostName)
+        if (!named && !hostName.isEmpty() && name == hostName)
             named = it.key();
-        if (!computer && type.isString() && type.toString() == QLatin1String("computer"))
+        if (!computer && type == QLatin1String("computer"))
             computer = it.key();
     }
     reading.deviceListLine =
