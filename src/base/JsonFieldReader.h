@@ -20,7 +20,9 @@ std::optional<QJsonArray> jsonArray(const QJsonValue& value);
 
 // A signed 64-bit integer, exactly: any number whose value is whole and in range, so 1000, 1e3
 // and 1000.0 alike. A fraction or a value beyond 64 bits is refused. Qt keeps integer literals
-// as 64-bit integers, so 2^53 + 1 does not round through a double.
+// as 64-bit integers, so 2^53 + 1 does not round through a double. Qt's parser reads any other
+// number as a double first: beyond 2^53 a fraction or exponent form reads as the whole number
+// nearest to it, and an integer literal up to 1024 below the range as the lowest 64-bit value.
 std::optional<qint64> jsonInteger(const QJsonValue& value);
 
 // The same rule for a number another parser has read as a double.
