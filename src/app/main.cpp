@@ -1,4 +1,5 @@
 #include "PopupViews.h"
+#include "base/Log.h"
 #include "base/QtScheduler.h"
 #include "model/AlbumMetadataCache.h"
 #include "model/ArtworkCache.h"
@@ -89,6 +90,7 @@ void showAboutPanel() {
 } // namespace
 
 int main(int argc, char** argv) {
+    installLogHandler();
     preferX11();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Murrelow"));

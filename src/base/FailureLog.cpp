@@ -1,7 +1,5 @@
 #include "base/FailureLog.h"
 
-#include "base/Log.h"
-
 void FailureLog::failed(const QString& kind, const QString& message) {
     {
         std::lock_guard lock(m_mutex);
@@ -9,7 +7,7 @@ void FailureLog::failed(const QString& kind, const QString& message) {
             return;
         m_logged.insert(kind);
     }
-    logLine(message);
+    qCWarning(m_category, "%s", qUtf8Printable(message));
 }
 
 void FailureLog::succeeded() {

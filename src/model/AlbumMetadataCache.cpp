@@ -115,11 +115,11 @@ AlbumMetadataCache::readSnapshot(const QString& path) const {
     if (file.status == BoundedFileRead::Status::missing)
         return std::nullopt;
     if (!file.ok()) {
-        logLine(QStringLiteral("Couldn't read the album list: %1").arg(file.problem(path)));
+        qCWarning(lcModel, "Couldn't read the album list: %s", qUtf8Printable(file.problem(path)));
         return std::nullopt;
     }
     auto snapshot = decodeSnapshot(file.contents);
     if (!snapshot)
-        logLine(QStringLiteral("Couldn't decode the album list in %1").arg(path));
+        qCWarning(lcModel, "Couldn't decode the album list in %s", qUtf8Printable(path));
     return snapshot;
 }

@@ -58,7 +58,7 @@ private:
     std::optional<Snapshot> readSnapshot(const QString& path) const;
 
     QString m_root;
-    FailureLog m_saveFailures;
+    FailureLog m_saveFailures{lcModel()};
     SerialQueue m_queue;
 };
 

@@ -56,13 +56,9 @@ std::optional<QImage> ArtworkCache::diskImage(const QString& key) {
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray data = file.readAll();
-    std::optional<QImage> image = thumbnail(data, diskThumbnailSize);
-    if (!image) {
-        QImage plain = QImage::fromData(data);
-        if (plain.isNull())
-            return std::nullopt;
-        image = std::move(plain);
-    }
+    std::optional<QImage> image = artworkThumbnail(data, diskThumbnailSize);
+    if (!image)
+        return std::nullopt;
     m_memory.insert(key, *image, data.size());
     return image;
 }
@@ -189,6 +185,15 @@ std::optional<QImage> ArtworkCache::thumbnail(const QByteArray& data, double max
     if (std::max(image.width(), image.height()) > limit)
         return downscale(image, limit);
     return image;
+}
+
+std::optional<QImage> artworkThumbnail(const QByteArray& bytes, double maxPixelSize) {
+    if (std::optional<QImage> image = ArtworkCache::thumbnail(bytes, maxPixelSize))
+        return image;
+    QImage plain = QImage::fromData(bytes);
+    if (plain.isNull())
+        return std::nullopt;
+    return plain;
 }
 
 std::optional<QSize> ArtworkCache::downscaledSize(QSize size, double maxDimension) {

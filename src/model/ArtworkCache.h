@@ -82,3 +82,8 @@ private:
 
     QThreadPool m_storePool;
 };
+
+// A cover as the services and the artwork folder give it: ArtworkCache::thumbnail(), else the
+// bytes decoded as they are; none when nothing can read them. Blocking: call it off the main
+// thread where the bytes come from a service.
+std::optional<QImage> artworkThumbnail(const QByteArray& bytes, double maxPixelSize);

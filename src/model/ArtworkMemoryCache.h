@@ -10,6 +10,9 @@
 
 // Decoded covers in memory, usable from any thread. Bounded both by the number of entries and by
 // their total cost (a byte count the caller gives); the least recently used entries go first.
+// Not a QCache: it bounds one total cost only and gives no way to drop its least recently used
+// entry for a second bound; folding the count into the cost (each entry costing at least
+// limit / count) drops entries that fit both bounds (79 small covers and one of 40 MiB keep 14).
 class ArtworkMemoryCache {
 public:
     ArtworkMemoryCache(qsizetype countLimit, qint64 costLimit);

@@ -79,7 +79,8 @@ void JsonFileDefaultsStore::load() {
     const QString problem =
         file.ok() ? QStringLiteral("%1 is damaged").arg(filePath_) : file.problem(filePath_);
     if (file.ok() && file.contents.isEmpty()) {
-        logLine(QStringLiteral("The settings file %1 is empty; using the defaults").arg(filePath_));
+        qCInfo(lcPlatform, "The settings file %s is empty; using the defaults",
+               qUtf8Printable(filePath_));
         return;
     }
     setAside(problem);
@@ -101,11 +102,12 @@ void JsonFileDefaultsStore::setAside(const QString& problem) {
     // rename(2) itself: QFile::rename would fall back to copying the contents.
     if (::rename(QFile::encodeName(filePath_).constData(),
                  QFile::encodeName(keptPath).constData()) == 0)
-        logLine(
-            QStringLiteral("Couldn't read the settings: %1; kept it as %2 and using the defaults")
-                .arg(problem, keptPath));
+        qCWarning(lcPlatform,
+                  "Couldn't read the settings: %s; kept it as %s and using the defaults",
+                  qUtf8Printable(problem), qUtf8Printable(keptPath));
     else
-        logLine(QStringLiteral("Couldn't read the settings: %1; using the defaults").arg(problem));
+        qCWarning(lcPlatform, "Couldn't read the settings: %s; using the defaults",
+                  qUtf8Printable(problem));
 }
 
 std::optional<DefaultsValue> JsonFileDefaultsStore::value(const QString& key) const {

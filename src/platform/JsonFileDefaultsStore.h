@@ -27,5 +27,5 @@ private:
     const QString filePath_;
     mutable std::mutex mutex_;
     QHash<QString, DefaultsValue> values_;
-    mutable FailureLog saveFailures_;
+    mutable FailureLog saveFailures_{lcPlatform()};
 };

@@ -68,8 +68,8 @@ bool SingleInstanceGuard::claim() {
         return false;
     }
     // Without a lock file the socket alone guards, as well as it can.
-    logLine(
-        QStringLiteral("Couldn't create the single-instance lock file %1").arg(lock->fileName()));
+    qCWarning(lcPlatform, "Couldn't create the single-instance lock file %s",
+              qUtf8Printable(lock->fileName()));
     if (notifyRunningInstance(1))
         return false;
     listen();
@@ -83,8 +83,8 @@ void SingleInstanceGuard::listen() {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_key)) {
         // Run anyway: a missing reopen channel must not stop the application.
-        logLine(
-            QStringLiteral("Couldn't listen for reopen requests: %1").arg(m_server->errorString()));
+        qCWarning(lcPlatform, "Couldn't listen for reopen requests: %s",
+                  qUtf8Printable(m_server->errorString()));
         return;
     }
     connect(m_server, &QLocalServer::newConnection, this, [this] {

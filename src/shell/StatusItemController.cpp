@@ -41,8 +41,7 @@ void StatusItemController::setup() {
         return;
     m_isSetUp = true;
     if (!m_c.item.isAvailable())
-        logLine(
-            QStringLiteral("No system tray: summon the panel with the shortcut or the gesture."));
+        qCInfo(lcShell, "No system tray: summon the panel with the shortcut or the gesture.");
     showRing();
     m_c.item.setToolTip(QStringLiteral("Murrelow"));
     buildMenu();

@@ -176,6 +176,18 @@ TEST(ArtworkCacheMemory, IsBoundedByCountAndCost) {
         EXPECT_TRUE(cache.memoryImage(QString("cost:%1").arg(i))) << i;
 }
 
+TEST(ArtworkCacheMemory, KeepsEverythingWithinBothLimits) {
+    ArtworkCache cache(AppPaths{});
+    const QImage image = filledImage(4, 4);
+    // 79 small covers and one of 40 MiB: 80 covers, under 48 MiB in all.
+    for (int i = 0; i < 79; ++i)
+        cache.store(image, QString("small:%1").arg(i), 100 * 1024, cache.generation());
+    cache.store(image, "large", 40 * 1024 * 1024, cache.generation());
+    for (int i = 0; i < 79; ++i)
+        EXPECT_TRUE(cache.memoryImage(QString("small:%1").arg(i))) << i;
+    EXPECT_TRUE(cache.memoryImage("large"));
+}
+
 TEST(ArtworkMemoryCache, EvictsLeastRecentlyUsedFirst) {
     ArtworkMemoryCache memory(3, 100);
     const QImage image(1, 1, QImage::Format_RGB32);

@@ -3,6 +3,7 @@
 #include "model/GestureActive.h"
 #include "platform/JsonFileDefaultsStore.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -11,18 +12,6 @@
 namespace {
 
 using Stored = QHash<QString, DefaultsValue>;
-
-// Counts emissions of one signal.
-class SignalCounter {
-public:
-    SignalCounter(SettingsStore* store, void (SettingsStore::*signal)()) {
-        QObject::connect(store, signal, [this] { ++count_; });
-    }
-    int count() const { return count_; }
-
-private:
-    int count_ = 0;
-};
 
 QString text(const char* s) {
     return QString::fromUtf8(s);
@@ -268,7 +257,7 @@ TEST(SettingsStore, EveryAssignmentWritesAndOnlyARealChangeSignals) {
         SCOPED_TRACE(c.name);
         InMemoryDefaultsStore defaults;
         SettingsStore store(defaults);
-        SignalCounter changed(&store, c.changed);
+        QSignalSpy changed(&store, c.changed);
         QStringList expectedKeys;
         for (const auto& [key, value] : c.writes)
             expectedKeys << key;
@@ -290,9 +279,9 @@ TEST(SettingsStore, EveryAssignmentWritesAndOnlyARealChangeSignals) {
 TEST(SettingsStore, AssignmentAnnouncesOnlyItsOwnSetting) {
     InMemoryDefaultsStore defaults;
     SettingsStore store(defaults);
-    std::vector<std::unique_ptr<SignalCounter>> spies;
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
     for (const auto& c : writeCases)
-        spies.push_back(std::make_unique<SignalCounter>(&store, c.changed));
+        spies.push_back(std::make_unique<QSignalSpy>(&store, c.changed));
     for (size_t i = 0; i < std::size(writeCases); ++i) {
         SCOPED_TRACE(writeCases[i].name);
         writeCases[i].assign(store);
@@ -304,7 +293,7 @@ TEST(SettingsStore, AssignmentAnnouncesOnlyItsOwnSetting) {
 TEST(SettingsStore, AssigningTheFallbackValueRewritesTheStoredText) {
     InMemoryDefaultsStore defaults(Stored{{"showOnOpenSource", text("likedSongs")}});
     SettingsStore store(defaults);
-    SignalCounter changed(&store, &SettingsStore::showOnOpenChanged);
+    QSignalSpy changed(&store, &SettingsStore::showOnOpenChanged);
     store.setShowOnOpen(ShowOnOpenSource::recentlyPlayed);
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(defaults.text("showOnOpenSource"), text("recentlyPlayed"));
@@ -340,7 +329,7 @@ TEST(SettingsStore, SettingsSurviveANewStoreOverTheSameFile) {
 TEST(SettingsStore, QmlPropertiesUseCaseNamesAndIgnoreOthers) {
     InMemoryDefaultsStore defaults;
     SettingsStore store(defaults);
-    SignalCounter changed(&store, &SettingsStore::viewSizeChanged);
+    QSignalSpy changed(&store, &SettingsStore::viewSizeChanged);
 
     EXPECT_TRUE(store.setProperty("viewSize", "medium"));
     EXPECT_EQ(store.viewSize(), ViewSize::medium);

@@ -24,11 +24,7 @@ protected:
 
     // Runs the event loop until the server has seen `count` requests.
     bool waitForRequests(qsizetype count) {
-        QDeadlineTimer deadline(5s);
-        while (server.requests().size() < count && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
-                                            10);
-        return server.requests().size() >= count;
+        return QTest::qWaitFor([&] { return server.requests().size() >= count; });
     }
 
     FakeHttpServer server;

@@ -2,9 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -16,16 +17,13 @@ TEST(SingleInstanceGuard, ASecondClaimAsksTheFirstToReopen) {
         QStringLiteral("murrelow-test-") + QUuid::createUuid().toString(QUuid::Id128);
     SingleInstanceGuard first(key);
     ASSERT_TRUE(first.claim());
-    int reopens = 0;
-    QObject::connect(&first, &SingleInstanceGuard::reopenRequested, [&] { ++reopens; });
+    QSignalSpy reopens(&first, &SingleInstanceGuard::reopenRequested);
 
     SingleInstanceGuard second(key);
     EXPECT_FALSE(second.claim());
 
-    QDeadlineTimer deadline(5000);
-    while (reopens == 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    EXPECT_EQ(reopens, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !reopens.isEmpty(); }));
+    EXPECT_EQ(reopens.count(), 1);
 }
 
 TEST(SingleInstanceGuard, AStaleSocketDoesNotLockUsOut) {
@@ -90,7 +88,8 @@ TEST(SingleInstanceGuard, TheLockOfAnInstanceThatWasKilledDoesNotLockUsOut) {
 
 TEST(SingleInstanceGuard, AClaimLosesToAnInstanceThatIsNotListeningYet) {
     // The moment between the first instance's claim and its listening: no socket to answer.
-    const QString key = QStringLiteral("murrelow-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString key =
+        QStringLiteral("murrelow-test-") + QUuid::createUuid().toString(QUuid::Id128);
     SingleInstanceGuard first(key);
     ASSERT_TRUE(first.claim());
     QLocalServer::removeServer(key);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -97,8 +98,7 @@ TEST_F(AutostartTest, AFolderThatCannotBeCreatedLeavesItOff) {
 
 TEST_F(AutostartTest, TheManagerPublishesTheStatusReadBack) {
     LoginItemManager manager(item);
-    int changes = 0;
-    QObject::connect(&manager, &LoginItemManager::isEnabledChanged, [&] { ++changes; });
+    QSignalSpy changes(&manager, &LoginItemManager::isEnabledChanged);
     manager.setEnabled(true);
     EXPECT_TRUE(manager.isEnabled());
     handEdit(written() + "Hidden=true\n"); // changed by hand while the program runs
@@ -106,7 +106,7 @@ TEST_F(AutostartTest, TheManagerPublishesTheStatusReadBack) {
     manager.refresh();
     EXPECT_FALSE(manager.isEnabled());
     manager.refresh();
-    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(changes.count(), 2);
 }
 
 } // namespace

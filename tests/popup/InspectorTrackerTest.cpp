@@ -1,5 +1,6 @@
 #include "popup/InspectorTracker.h"
 
+#include <QSignalSpy>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -30,16 +31,14 @@ TEST(InspectorTrackerTest, OnlyTheHoveredCentreCardCountsWhileEnabled) {
 
 TEST(InspectorTrackerTest, AnnouncesOnlyRealChanges) {
     InspectorTracker tracker;
-    int hovered = 0;
-    int tilt = 0;
-    QObject::connect(&tracker, &InspectorTracker::hoveredAlbumIDChanged, [&] { ++hovered; });
-    QObject::connect(&tracker, &InspectorTracker::tiltXChanged, [&] { ++tilt; });
+    QSignalSpy hovered(&tracker, &InspectorTracker::hoveredAlbumIDChanged);
+    QSignalSpy tilt(&tracker, &InspectorTracker::tiltXChanged);
     tracker.setHoveredAlbumID(QStringLiteral("a"));
     tracker.setHoveredAlbumID(QStringLiteral("a"));
     tracker.setTiltX(0);
     tracker.setTiltX(0.3);
-    EXPECT_EQ(hovered, 1);
-    EXPECT_EQ(tilt, 1);
+    EXPECT_EQ(hovered.count(), 1);
+    EXPECT_EQ(tilt.count(), 1);
     EXPECT_EQ(tracker.property("hoveredAlbumID").toString(), "a");
     tracker.setProperty("hoveredAlbumID", QString());
     EXPECT_FALSE(tracker.hoveredAlbumID());

@@ -1,5 +1,7 @@
 #include "PopupViewModelFixture.h"
 
+#include <QSignalSpy>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -16,14 +18,13 @@ protected:
 
 TEST_F(PopupViewModelScrollTest, AMovePublishesThePositionWithItsCurveAndTicksOnce) {
     showAlbums();
-    int positionChanges = 0;
-    QObject::connect(model.get(), &PopupViewModel::positionChanged, [&] { ++positionChanges; });
+    QSignalSpy positionChanges(model.get(), &PopupViewModel::positionChanged);
 
     model->scroll({false, {}, {}, 0, -3});
     EXPECT_EQ(model->position(), 1);
     EXPECT_EQ(model->positionAnimation(), AnimationSpec::easeOut(0.25));
     EXPECT_EQ(model->scrollSpeed(), 0.5);
-    EXPECT_EQ(positionChanges, 1);
+    EXPECT_EQ(positionChanges.count(), 1);
     EXPECT_EQ(soundPlayer.kinds(), QList<SoundKind>{SoundKind::tick});
 
     model->select(7);

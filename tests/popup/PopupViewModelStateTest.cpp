@@ -2,6 +2,8 @@
 #include "model/ArtworkStore.h"
 #include "model/MusicServiceError.h"
 
+#include <QSignalSpy>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -83,8 +85,7 @@ TEST_F(PopupViewModelStateTest, ResetEmptiesTheListUnderANewGenerationAndKeepsTh
     const quint64 generation = model->refreshGeneration();
     model->artworkStore()->setSuspendPublishing(true); // as while a tracklist is open
 
-    int changes = 0;
-    QObject::connect(model.get(), &PopupViewModel::changed, [&] { ++changes; });
+    QSignalSpy changes(model.get(), &PopupViewModel::changed);
     model->resetForReload();
 
     EXPECT_TRUE(model->albums().isEmpty());
@@ -99,23 +100,21 @@ TEST_F(PopupViewModelStateTest, ResetEmptiesTheListUnderANewGenerationAndKeepsTh
     EXPECT_FALSE(model->artworkStore()->suspendPublishing())
         << "covers must not stay held back after a reset";
     EXPECT_EQ(model->loadError(), "offline") << "the next show clears it";
-    EXPECT_GT(changes, 0);
+    EXPECT_FALSE(changes.isEmpty());
 }
 
 TEST_F(PopupViewModelStateTest, PublishedValuesAnnounceOnlyRealChanges) {
     create();
-    int albumsChanged = 0;
-    int loading = 0;
-    QObject::connect(model.get(), &PopupViewModel::albumsChanged, [&] { ++albumsChanged; });
-    QObject::connect(model.get(), &PopupViewModel::isLoadingChanged, [&] { ++loading; });
+    QSignalSpy albumsChanged(model.get(), &PopupViewModel::albumsChanged);
+    QSignalSpy loading(model.get(), &PopupViewModel::isLoadingChanged);
     model->resetForReload(); // empty already
-    EXPECT_EQ(albumsChanged, 0);
+    EXPECT_EQ(albumsChanged.count(), 0);
 
     appleMusic().ops.loadAlbums.queueResult(AlbumPage{albums("a", 0, 2), false});
     model->prepareForShow();
     runPosted();
-    EXPECT_EQ(albumsChanged, 1);
-    EXPECT_EQ(loading, 2) << "on while the empty list loads, off once filled";
+    EXPECT_EQ(albumsChanged.count(), 1);
+    EXPECT_EQ(loading.count(), 2) << "on while the empty list loads, off once filled";
 }
 
 } // namespace

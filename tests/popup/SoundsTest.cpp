@@ -7,11 +7,11 @@
 
 #include <QAudioDevice>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QMediaDevices>
 #include <QSet>
 #include <QSoundEffect>
+#include <QTest>
 #include <QThread>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -187,10 +187,7 @@ TEST(EffectSoundPlayerTest, PreloadingDecodesEverySoundAwayFromTheMainThread) {
     });
     const QList<QByteArray> files = InterfaceSounds::allSoundFiles();
     ASSERT_EQ(files.size(), 5);
-    const QDeadlineTimer deadline(10000);
-    while (!ready.isFinished() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_TRUE(ready.isFinished());
+    ASSERT_TRUE(QTest::qWaitFor([&ready] { return ready.isFinished(); }, 10000));
     EXPECT_NE(decodingThread, QThread::currentThreadId());
     for (const QByteArray& file : files)
         EXPECT_TRUE(player.isPrepared(file));

@@ -3,7 +3,7 @@
 #include "shell/PreferencesPresenter.h"
 #include "shell/TrayIconArt.h"
 #include "support/TaskRunner.h"
-#include "support/WaitFor.h"
+#include <QTest>
 
 #include <QMenu>
 #include <gtest/gtest.h>
@@ -166,7 +166,8 @@ TEST_F(StatusItemControllerTest, TurningTheDynamicIconOffShowsTheRingAtOnce) {
     EXPECT_FALSE(controller->currentPlayingAlbumID());
 
     settings.setMenuBarIconDynamic(true); // back on: updates without waiting for the tick
-    ASSERT_TRUE(waitFor([this] { return controller->currentPlayingAlbumID().has_value(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return controller->currentPlayingAlbumID().has_value(); }));
     EXPECT_EQ(centreOf(item.icon), QColor(Qt::red));
 }
 
@@ -176,14 +177,15 @@ TEST_F(StatusItemControllerTest, TicksEveryThreeSeconds) {
     // An update ends with the track's cover not found: its last call is fetchCurrentTrackID.
     auto finishedUpdates = [this] { return spotify->ops.fetchCurrentTrackID.callCount(); };
     controller->setup();
-    ASSERT_TRUE(waitFor([&] { return finishedUpdates() == 1; })) << "the setting's first delivery";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finishedUpdates() == 1; }))
+        << "the setting's first delivery";
     scheduler.advance(2999ms);
-    spin(50ms);
+    QTest::qWait(50);
     EXPECT_EQ(finishedUpdates(), 1);
     scheduler.advance(1ms);
-    EXPECT_TRUE(waitFor([&] { return finishedUpdates() == 2; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finishedUpdates() == 2; }));
     scheduler.advance(3000ms);
-    EXPECT_TRUE(waitFor([&] { return finishedUpdates() == 3; })) << "and again";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finishedUpdates() == 3; })) << "and again";
 }
 
 // A slow service: a tick while an update waits is skipped, and an update that began while the
@@ -193,7 +195,8 @@ TEST_F(StatusItemControllerTest, UpdatesNeverOverlapAndHonourALateTurnOff) {
     cacheCover(QStringLiteral("album1"), filled(Qt::red));
     spotify->ops.fetchNowPlayingAlbumID.hold();
     TaskProbe<void> first(controller->updateNowPlayingIcon());
-    waitFor([this] { return spotify->ops.fetchNowPlayingAlbumID.waitingCount() > 0; });
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return spotify->ops.fetchNowPlayingAlbumID.waitingCount() > 0; }));
     ASSERT_EQ(spotify->ops.fetchNowPlayingAlbumID.waitingCount(), 1);
 
     TaskProbe<void> second(controller->updateNowPlayingIcon());

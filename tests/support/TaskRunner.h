@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
+#include <QTest>
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -58,10 +56,7 @@ private:
 template <typename T>
 bool waitUntilDone(const TaskProbe<T>& probe,
                    std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-    QDeadlineTimer deadline(timeout);
-    while (!probe.done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    return probe.done();
+    return QTest::qWaitFor([&probe] { return probe.done(); }, int(timeout.count()));
 }
 
 // Runs a task to completion on the real event loop and returns its value or rethrows.

@@ -12,7 +12,6 @@
 #include "popup/PopupViewModel.h"
 
 #include <QCursor>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -22,6 +21,7 @@
 #include <QQuickItem>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -44,20 +44,6 @@ Item {
     }
 }
 )";
-
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-void settle(int milliseconds) {
-    waitFor([] { return false; }, milliseconds);
-}
 
 bool xdotool(const QStringList& arguments) {
     return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
@@ -105,7 +91,7 @@ protected:
     }
     ~PanelWindowTest() override {
         model.reset();
-        settle(50);
+        QTest::qWait(50);
     }
 
     PanelWindow::RootViewFactory makeRootView() {
@@ -126,13 +112,13 @@ protected:
     // Shows the panel and waits until it has the keyboard and has faded in.
     void showPanel() {
         controller.show();
-        ASSERT_TRUE(waitFor([this] {
+        ASSERT_TRUE(QTest::qWaitFor([this] {
             return panelWindow->isExposed() && panelWindow->isActive() &&
                    panelWindow->contentOpacity() == 1 && model->albums().size() == 10;
         }));
     }
     QImage screenshot(const QString& state) {
-        settle(50);
+        QTest::qWait(50);
         QImage image = panelWindow->grabWindow();
         image.save(screenshotPath(state));
         return image;
@@ -180,52 +166,54 @@ TEST_F(PanelWindowTest, ShowsCentredWithTheGlassAndTheRootView) {
 TEST_F(PanelWindowTest, KeysReachTheViewModel) {
     showPanel();
     key("Right");
-    ASSERT_TRUE(waitFor([this] { return model->position() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return model->position() == 1; }));
     key("Right");
     key("Left");
     key("Left");
-    ASSERT_TRUE(waitFor([this] { return model->position() == 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return model->position() == 0; }));
 
     key("shift");
-    ASSERT_TRUE(waitFor([this] {
+    ASSERT_TRUE(QTest::qWaitFor([this] {
         return model->trackList() && model->trackList()->tracks.size() == 6 &&
                panelWindow->geometry().size() == QSize(605, 535);
     }));
     EXPECT_EQ(panelWindow->geometry(), expectedFrame({605, 535}));
-    ASSERT_TRUE(waitFor([this] { return panelWindow->contentOpacity() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return panelWindow->contentOpacity() == 1; }));
     const QImage open = screenshot("tracklist");
     EXPECT_EQ(open.pixelColor(302, 267), QColor("#2a7fff"));
     EXPECT_EQ(qAlpha(open.pixel(20, 267)), 0) << "no glass behind the turned card";
 
     const qint64 selected = model->trackList()->selectedIndex;
     key("Down");
-    ASSERT_TRUE(waitFor([&] { return model->trackList()->selectedIndex == (selected + 1) % 6; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return model->trackList()->selectedIndex == (selected + 1) % 6; }));
     key("Up");
     key("Up");
-    ASSERT_TRUE(waitFor([&] { return model->trackList()->selectedIndex == (selected + 5) % 6; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return model->trackList()->selectedIndex == (selected + 5) % 6; }));
 
     key("shift");
-    ASSERT_TRUE(waitFor([this] {
+    ASSERT_TRUE(QTest::qWaitFor([this] {
         return !model->trackList() && panelWindow->geometry().size() == QSize(530, 240);
     }));
     key("Return");
-    ASSERT_TRUE(waitFor([this] { return appleMusic->ops.playAlbum.callCount() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return appleMusic->ops.playAlbum.callCount() == 1; }));
     EXPECT_EQ(std::get<0>(appleMusic->ops.playAlbum.lastCall()).id, "a0");
-    EXPECT_TRUE(waitFor([this] { return !panelWindow->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !panelWindow->isVisible(); }));
 }
 
 TEST_F(PanelWindowTest, EscapeClosesTheTrackListThenHidesThePanel) {
     showPanel();
     key("shift");
-    ASSERT_TRUE(waitFor([this] { return model->trackList().has_value(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return model->trackList().has_value(); }));
     key("Escape");
-    ASSERT_TRUE(waitFor([this] { return !model->trackList(); }));
-    settle(300);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !model->trackList(); }));
+    QTest::qWait(300);
     EXPECT_TRUE(panelWindow->isVisible());
     EXPECT_EQ(panelWindow->geometry(), expectedFrame({530, 240}));
     screenshot("after-escape");
     key("Escape");
-    EXPECT_TRUE(waitFor([this] { return !panelWindow->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !panelWindow->isVisible(); }));
     EXPECT_EQ(panelWindow->contentOpacity(), 1);
 }
 
@@ -234,11 +222,11 @@ TEST_F(PanelWindowTest, TheWheelMovesTheCoverFlowOnlyWithoutTheTrackList) {
     const QPoint centre = panelWindow->geometry().center();
     ASSERT_TRUE(xdotool(
         {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "5"}));
-    ASSERT_TRUE(waitFor([this] { return model->position() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return model->position() == 1; }));
     key("shift");
-    ASSERT_TRUE(waitFor([this] { return model->trackList().has_value(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return model->trackList().has_value(); }));
     ASSERT_TRUE(xdotool({"click", "--repeat", "3", "--delay", "200", "5"}));
-    settle(200);
+    QTest::qWait(200);
     EXPECT_EQ(model->position(), 1);
 }
 

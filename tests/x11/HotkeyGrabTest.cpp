@@ -57,23 +57,23 @@ TEST_F(HotkeyGrabTest, APressFiresOnceWithOrWithoutCapsLockAndNotAgainWhileHeld)
     ASSERT_FALSE(manager.lastError()) << manager.lastError()->toStdString();
 
     ASSERT_TRUE(xdotool({"key", pressJ}));
-    ASSERT_TRUE(waitFor([this] { return presses == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return presses == 1; }));
 
     ASSERT_TRUE(xdotool({"key", "Caps_Lock"}));
     ASSERT_TRUE(xdotool({"key", pressJ}));
-    EXPECT_TRUE(waitFor([this] { return presses == 2; })) << "with Caps Lock on";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return presses == 2; })) << "with Caps Lock on";
     ASSERT_TRUE(xdotool({"key", "Caps_Lock"}));
 
     // Held past the keyboard's repeat delay: the server repeats the key, the shortcut does not.
     ASSERT_TRUE(xdotool({"keydown", pressJ}));
-    ASSERT_TRUE(waitFor([this] { return presses == 3; }));
-    spin(1200ms);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return presses == 3; }));
+    QTest::qWait(1200);
     ASSERT_TRUE(xdotool({"keyup", pressJ}));
-    spin(200ms);
+    QTest::qWait(200);
     EXPECT_EQ(presses, 3);
 
     ASSERT_TRUE(xdotool({"key", "alt+j"})); // without Super: not the shortcut
-    spin(200ms);
+    QTest::qWait(200);
     EXPECT_EQ(presses, 3);
 }
 

@@ -39,7 +39,7 @@ TEST(TrayMenuTest, TheIconsMenuTogglesThePanel) {
     trayer.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
                             "120", "--height", "24", "--SetDockType", "true"});
     ASSERT_TRUE(trayer.waitForStarted());
-    ASSERT_TRUE(waitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }))
+    ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }))
         << "the tray host did not start";
 
     StatusItemParts parts;
@@ -52,15 +52,17 @@ TEST(TrayMenuTest, TheIconsMenuTogglesThePanel) {
 
     QSystemTrayIcon* icon = item.findChild<QSystemTrayIcon*>();
     ASSERT_TRUE(icon);
-    ASSERT_TRUE(waitFor([&] { return icon->geometry().isValid() && icon->geometry().y() >= 0; }))
-        << "the icon was not embedded";
-    spin(std::chrono::milliseconds(300));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return icon->geometry().isValid() && icon->geometry().y() >= 0;
+    })) << "the icon was not embedded";
+    QTest::qWait(300);
     screenshot("tray-icon.png");
 
     for (bool expected : {true, false}) {
         clickAt(icon->geometry().center());
         QMenu* menu = controller.menu();
-        ASSERT_TRUE(waitFor([&] { return menu->isVisible(); })) << "no menu on a left click";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }))
+            << "no menu on a left click";
         // At the pointer, moved left only as far as the screen's edge demands.
         const QPoint pointer = icon->geometry().center();
         EXPECT_LT(std::abs(menu->geometry().top() - pointer.y()), 20);
@@ -72,8 +74,8 @@ TEST(TrayMenuTest, TheIconsMenuTogglesThePanel) {
         QAction* show = menu->actions().first();
         ASSERT_EQ(show->text(), "Show Murrelow");
         clickAt(menu->mapToGlobal(menu->actionGeometry(show).center()));
-        ASSERT_TRUE(waitFor([&] { return panel.visible == expected; }));
-        ASSERT_TRUE(waitFor([&] { return !menu->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel.visible == expected; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }));
     }
 
     trayer.terminate();

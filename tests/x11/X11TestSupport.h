@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/WaitFor.h"
+#include <QTest>
 
 #include <QProcess>
 #include <QStringList>
@@ -9,6 +9,6 @@
 inline bool xdotool(const QStringList& arguments) {
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
-    return waitFor([&] { return process.state() == QProcess::NotRunning; }) &&
+    return QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }) &&
            process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }

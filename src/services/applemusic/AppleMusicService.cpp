@@ -33,7 +33,8 @@ QCoro::Task<ScriptOutcome<QString>> AppleMusicService::runGatedScript(QString so
             {ScriptError::applicationNotRunning, QStringLiteral("Music isn't running.")});
     ScriptOutcome<QString> outcome = co_await m_scripts.runText(source, launchFor(force));
     if (!outcome.ok())
-        logLine(QStringLiteral("AppleScript failed: ") + outcome.error().description());
+        qCWarning(lcAppleMusic, "AppleScript failed: %s",
+                  qUtf8Printable(outcome.error().description()));
     co_return outcome;
 }
 

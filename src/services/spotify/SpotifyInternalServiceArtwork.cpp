@@ -15,15 +15,6 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
     return a.scheme() == b.scheme() && a.host() == b.host() && a.port() == b.port();
 }
 
-std::optional<QImage> decodeCover(const QByteArray& data, int target) {
-    if (std::optional<QImage> thumbnail = ArtworkCache::thumbnail(data, target))
-        return thumbnail;
-    QImage image = QImage::fromData(data);
-    if (image.isNull())
-        return std::nullopt;
-    return image;
-}
-
 } // namespace
 
 bool SpotifyInternalService::isFetchableMediaUrl(const QUrl& url) const {
@@ -63,7 +54,8 @@ QCoro::Task<std::optional<QImage>> SpotifyInternalService::loadArtwork(Album alb
     }
     if (data.isEmpty())
         co_return std::nullopt;
-    QFuture<std::optional<QImage>> decoding = QtConcurrent::run(decodeCover, data, target);
+    QFuture<std::optional<QImage>> decoding =
+        QtConcurrent::run(artworkThumbnail, data, double(target));
     const std::optional<QImage> image = co_await decoding;
     co_return image;
 }

@@ -179,22 +179,23 @@ QCoro::Task<QString> SpotifyInternalService::lookUpClusterDevice() {
                                std::nullopt, jsonType);
             reply = co_await std::move(send);
         } catch (const std::exception& error) {
-            logLine(QStringLiteral("cluster GET failed: ") + describe(error));
+            qCWarning(lcSpotify, "cluster GET failed: %s", qUtf8Printable(describe(error)));
             throw;
         }
         const ClusterReading reading = readCluster(reply, m_context.hostName);
         if (reading.kind == ClusterReading::Kind::devicesListed && !reading.chosenAsActive)
-            logLine(reading.deviceListLine);
+            qCInfo(lcSpotify, "%s", qUtf8Printable(reading.deviceListLine));
         if (reading.chosenDevice) {
             if (!reading.chosenAsActive)
-                logLine(QStringLiteral("connect device: ") + *reading.chosenDevice);
+                qCInfo(lcSpotify, "connect device: %s", qUtf8Printable(*reading.chosenDevice));
             co_return *reading.chosenDevice;
         }
         if (reading.kind != ClusterReading::Kind::devicesListed && !waitingLinePrinted) {
             waitingLinePrinted = true;
-            logLine(reading.kind == ClusterReading::Kind::notJSON
-                        ? QStringLiteral("cluster response was not JSON, retrying")
-                        : QStringLiteral("cluster has no devices yet, retrying"));
+            if (reading.kind == ClusterReading::Kind::notJSON)
+                qCInfo(lcSpotify, "cluster response was not JSON, retrying");
+            else
+                qCInfo(lcSpotify, "cluster has no devices yet, retrying");
         }
         QCoro::Task<> pause = m_context.scheduler.sleep(clusterPollInterval);
         co_await std::move(pause);
@@ -202,7 +203,7 @@ QCoro::Task<QString> SpotifyInternalService::lookUpClusterDevice() {
             continue;
         QCoro::Task<bool> checkRunning = m_context.desktop.isRunning();
         if (co_await std::move(checkRunning)) {
-            logLine(QStringLiteral("cluster listed no devices, using known Mac device ID"));
+            qCInfo(lcSpotify, "cluster listed no devices, using known Mac device ID");
             co_return m_configuration.fallbackConnectDeviceID;
         }
         throw MusicServiceError::sourceUnavailable(
@@ -222,9 +223,9 @@ QCoro::Task<> SpotifyInternalService::transferPlayback(QString deviceID) {
             QStringLiteral("/connect-state/v1/connect/transfer/from/%1/to/%1").arg(deviceID),
             "POST", transferBody(), jsonType, jsonType);
         const QByteArray reply = co_await std::move(send);
-        logLine(QStringLiteral("connect transfer ok: ") + replyTextForLog(reply));
+        qCInfo(lcSpotify, "connect transfer ok: %s", qUtf8Printable(replyTextForLog(reply)));
     } catch (const std::exception& error) {
-        logLine(QStringLiteral("connect transfer failed: ") + describe(error));
+        qCWarning(lcSpotify, "connect transfer failed: %s", qUtf8Printable(describe(error)));
     }
 }
 
@@ -239,9 +240,9 @@ QCoro::Task<> SpotifyInternalService::sendPlayCommand(QString deviceID, QString 
         try {
             QCoro::Task<QByteArray> send = sendWebRequest(path, "POST", body, jsonType, jsonType);
             const QByteArray reply = co_await std::move(send);
-            logLine(QStringLiteral("connect play ok: ") + replyTextForLog(reply));
+            qCInfo(lcSpotify, "connect play ok: %s", qUtf8Printable(replyTextForLog(reply)));
         } catch (const std::exception& error) {
-            logLine(QStringLiteral("connect play failed: ") + describe(error));
+            qCWarning(lcSpotify, "connect play failed: %s", qUtf8Printable(describe(error)));
             failure = std::current_exception();
         }
         if (!failure) {

@@ -207,9 +207,7 @@ TEST_F(LibraryScanTest, ABatchReadAcrossAResetIsDropped) {
         service->loadAlbums(ShowOnOpenSource::recentlyPlayed, std::nullopt, 0, 40));
     ASSERT_EQ(music.heldCount(), 1); // the count
     music.release();
-    QDeadlineTimer deadline(std::chrono::seconds(10));
-    while (music.heldCount() == 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return music.heldCount() > 0; }, 10000));
     ASSERT_EQ(music.batchRanges(), (Ranges{{1, 250}}));
 
     service->clearCaches();

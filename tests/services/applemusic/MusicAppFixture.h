@@ -8,12 +8,13 @@
 #include "support/TaskRunner.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
 
 // A service over the fake Music app, with its files in a temporary folder.
 class MusicAppFixture : public ::testing::Test {
@@ -36,9 +37,7 @@ protected:
 
     // Lets the scripts still on their way (background refreshes) come back.
     void settle() {
-        QDeadlineTimer deadline(std::chrono::seconds(10));
-        while (music.inFlight() > 0 && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::ignore = QTest::qWaitFor([this] { return music.inFlight() == 0; }, 10000);
         QCoreApplication::processEvents();
     }
 

@@ -5,13 +5,13 @@
 #include "support/TaskRunner.h"
 
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
+#include <QTest>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -57,10 +57,8 @@ protected:
         QObject::connect(&socket, &QTcpSocket::readyRead,
                          [&socket, &reply] { reply += socket.readAll(); });
         socket.connectToHost(QHostAddress::LocalHost, quint16(fake->baseUrl().port()));
-        QDeadlineTimer deadline(5000);
-        while (socket.state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
-                                            10);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&socket] { return socket.state() == QAbstractSocket::UnconnectedState; }));
         HttpResponse response;
         const QList<QByteArray> lines = reply.left(reply.indexOf("\r\n\r\n")).split('\n');
         response.status = lines.value(0).split(' ').value(1).toInt();

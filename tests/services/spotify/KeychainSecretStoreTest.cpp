@@ -41,11 +41,7 @@ protected:
     void settle(KeychainSecretStore& of) {
         bool done = false;
         of.whenWritesFinished(scheduler, 10s, [&] { done = true; });
-        QDeadlineTimer deadline(10s);
-        while (!done && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
-                                            10);
-        ASSERT_TRUE(done);
+        ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 10000));
         EXPECT_EQ(of.pendingWrites(), 0);
     }
 

@@ -91,7 +91,7 @@ TEST(MprisSpotifyDesktop, ActivatingStartsTheClientByItsCommand) {
     bool started = false;
     for (int attempt = 0; attempt < 100 && !started; ++attempt) {
         started = isRunning(desktop);
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+        QTest::qWait(50);
     }
     ASSERT_TRUE(started);
     EXPECT_EQ(reply(desktop, SpotifyScripts::currentTrack()), url);

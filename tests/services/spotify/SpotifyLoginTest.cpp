@@ -8,6 +8,7 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <tuple>
 
 using namespace std::chrono_literals;
 
@@ -43,10 +44,13 @@ public:
     void close() { m_socket.disconnectFromHost(); }
     // Everything the listener sent until it closed the connection.
     QByteArray reply() {
-        processEventsUntil([&] {
-            m_received += m_socket.readAll();
-            return m_socket.state() == QAbstractSocket::UnconnectedState;
-        });
+        // The reply checks say what came when the connection stays open.
+        std::ignore = QTest::qWaitFor(
+            [&] {
+                m_received += m_socket.readAll();
+                return m_socket.state() == QAbstractSocket::UnconnectedState;
+            },
+            socketWait);
         m_received += m_socket.readAll();
         return m_received;
     }
@@ -106,7 +110,7 @@ TEST(SpotifyLogin, AGoodRedirectExchangesTheCodeAndStoresTheTokens) {
     BrowserConnection browser(page.port());
     browser.send(redirect("code=c%2Bo/de&state=" + page.state()));
     EXPECT_EQ(browser.reply(), loopbackReply(LoopbackOutcome::loggedIn));
-    ASSERT_TRUE(processEventsUntil([&] { return auth.isLoggedIn(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return auth.isLoggedIn(); }, socketWait));
 
     const RecordedRequest exchange = rig.requestsTo("/api/token").value(0);
     EXPECT_EQ(exchange.header("Content-Type"), "application/x-www-form-urlencoded");
@@ -154,7 +158,7 @@ TEST(SpotifyLogin, UnusableRedirectsGetThePageStopTheListenerAndExchangeNothing)
         } else {
             browser.close();
             browser.reply();
-            processEventsUntil([&] { return !listening(page.port()); });
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !listening(page.port()); }, socketWait));
         }
         EXPECT_FALSE(listening(page.port()));
         EXPECT_TRUE(rig.http.sent.isEmpty());
@@ -180,7 +184,7 @@ TEST(SpotifyLogin, AConnectionAcceptedBeforeTheListenerStoppedStillCompletesTheL
 
     later.send(redirect("code=abc&state=" + page.state()));
     EXPECT_EQ(later.reply(), loopbackReply(LoopbackOutcome::loggedIn));
-    EXPECT_TRUE(processEventsUntil([&] { return auth.isLoggedIn(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return auth.isLoggedIn(); }, socketWait));
 }
 
 TEST(SpotifyLogin, OnlyTheFirstBytesOfALongRequestAreRead) {
@@ -193,7 +197,7 @@ TEST(SpotifyLogin, OnlyTheFirstBytesOfALongRequestAreRead) {
     browser.send(redirect("code=abc&state=" + page.state()).chopped(2) +
                  "X-Pad: " + QByteArray(20000, 'x') + "\r\n\r\n");
     EXPECT_EQ(browser.reply(), loopbackReply(LoopbackOutcome::loggedIn));
-    EXPECT_TRUE(processEventsUntil([&] { return auth.isLoggedIn(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return auth.isLoggedIn(); }, socketWait));
 }
 
 TEST(SpotifyLogin, ASecondLoginReplacesTheFirstListenerAndState) {
@@ -239,7 +243,8 @@ TEST(SpotifyLogin, AnExchangeWithoutRefreshTokenOrRefusedStoresNothing) {
         BrowserConnection browser(page.port());
         browser.send(redirect("code=abc&state=" + page.state()));
         browser.reply();
-        ASSERT_TRUE(processEventsUntil([&] { return !rig.requestsTo("/api/token").isEmpty(); }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !rig.requestsTo("/api/token").isEmpty(); }, socketWait));
         QCoreApplication::processEvents();
         EXPECT_FALSE(auth.isLoggedIn());
         EXPECT_FALSE(rig.storedTokens());
@@ -257,7 +262,8 @@ TEST(SpotifyLogin, ALoginKeepsTheEarlierTokensUntilItsExchangeSucceeds) {
     BrowserConnection browser(page.port());
     browser.send(redirect("code=abc&state=" + page.state()));
     browser.reply();
-    ASSERT_TRUE(processEventsUntil([&] { return rig.storedTokens()->accessToken == "new"; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return rig.storedTokens()->accessToken == "new"; }, socketWait));
     EXPECT_EQ(runTask(auth.validAccessToken()), "new");
 }
 
@@ -306,9 +312,9 @@ TEST(SpotifyLogin, ABrowserThatResetsBeforeTheReplyIsClosedQuietly) {
                    sizeof resetOnClose);
         socket.abort();
     }
-    processEventsUntil([&] { return !listening(page.port()); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !listening(page.port()); }, socketWait));
     // Let the closing connection finish its work.
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+    QTest::qWait(300);
     qInstallMessageHandler(previous);
     EXPECT_FALSE(listening(page.port()));
     EXPECT_EQ(capturedWarnings, QStringList());

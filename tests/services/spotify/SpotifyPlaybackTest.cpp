@@ -26,9 +26,8 @@ QJsonObject json(const QByteArray& body) {
 // Runs `task` over real sockets, moving virtual time on in small steps whenever it waits on it.
 template <typename T> TaskProbe<T> runOnVirtualTime(SpotifyServiceRig& rig, QCoro::Task<T> task) {
     TaskProbe<T> probe(std::move(task));
-    while (
-        processEventsUntil([&] { return probe.done() || rig.scheduler.queuedCount() > 0; }, 2s) &&
-        !probe.done())
+    while (QTest::qWaitFor([&] { return probe.done() || rig.scheduler.queuedCount() > 0; }, 2000) &&
+           !probe.done())
         rig.scheduler.advance(100ms);
     return probe;
 }

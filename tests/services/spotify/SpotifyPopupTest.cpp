@@ -57,14 +57,12 @@ struct PopupOverSpotify : SpotifyServiceRig {
 
     // Runs the event loop and the due work until `done` holds (requests go over real sockets).
     bool settle(const std::function<bool()>& done) {
-        QDeadlineTimer deadline(10s);
-        while (!deadline.hasExpired()) {
-            scheduler.advance(0ms);
-            if (done())
-                return true;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return false;
+        return QTest::qWaitFor(
+            [&] {
+                scheduler.advance(0ms);
+                return done();
+            },
+            socketWait);
     }
 
     // The saved albums "spotify:album:<n>" for n in [from, to), pages of 40 by token.

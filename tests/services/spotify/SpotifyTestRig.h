@@ -12,7 +12,7 @@
 #include "support/TaskRunner.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QTest>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -38,14 +38,8 @@ private:
     HttpClient& m_inner;
 };
 
-// Runs the event loop until `condition` holds or `timeout` passes (real sockets are involved).
-inline bool processEventsUntil(const std::function<bool()>& condition,
-                               std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-    QDeadlineTimer deadline(timeout);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    return condition();
-}
+// How long a test waits on real sockets (milliseconds), loaded machine and sanitizers included.
+constexpr int socketWait = 10000;
 
 inline QByteArray tokenReply(const QString& access, std::optional<QString> refresh,
                              qint64 expiresIn = 3600) {

@@ -190,7 +190,8 @@ TEST(SpotifyTokens, LogoutAbortsARunningRefreshWhichCannotLogInAgain) {
     QSignalSpy changes(&auth, &SpotifyInternalAuth::isLoggedInChanged);
     TaskProbe<QString> first(auth.validAccessToken());
     TaskProbe<QString> second(auth.validAccessToken());
-    ASSERT_TRUE(processEventsUntil([&] { return !rig.requestsTo("/api/token").isEmpty(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !rig.requestsTo("/api/token").isEmpty(); }, socketWait));
 
     auth.logout();
     EXPECT_FALSE(auth.isLoggedIn());
