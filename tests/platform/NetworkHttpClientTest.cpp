@@ -6,6 +6,7 @@
 #include "support/TaskRunner.h"
 
 #include <QTcpServer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;

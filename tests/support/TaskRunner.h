@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QTest>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -52,11 +54,16 @@ private:
     std::shared_ptr<TaskOutcome<T>> m_outcome;
 };
 
-// Runs the event loop until `probe` finishes or `timeout` passes (real time).
+// Runs the event loop until `probe` finishes or `timeout` passes (real time). Not QTest::qWaitFor:
+// it sleeps 10 ms after each pass, so a task of 200 loopback requests would need more than 10 s;
+// waiting for more events wakes as soon as one comes.
 template <typename T>
 bool waitUntilDone(const TaskProbe<T>& probe,
                    std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-    return QTest::qWaitFor([&probe] { return probe.done(); }, int(timeout.count()));
+    QDeadlineTimer deadline(timeout);
+    while (!probe.done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    return probe.done();
 }
 
 // Runs a task to completion on the real event loop and returns its value or rethrows.

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
