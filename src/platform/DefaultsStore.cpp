@@ -4,6 +4,8 @@
 
 namespace {
 template <typename... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
+// Clang before 17 does not deduce an aggregate's template arguments by itself.
+template <typename... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 } // namespace
 
 std::optional<QString> DefaultsStore::text(const QString& key) const {
