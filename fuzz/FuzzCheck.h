@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QDir>
+#include <QString>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -7,4 +10,11 @@
 [[noreturn]] inline void fuzzFailure(const char* target, const char* what) {
     std::fprintf(stderr, "%s: %s\n", target, what);
     std::abort();
+}
+
+// Where targets that go through files write them: memory-backed when the system offers it, so
+// that a run measures the code rather than the disk.
+inline QString fuzzScratchBase() {
+    const QString shared = QStringLiteral("/dev/shm");
+    return QDir(shared).exists() ? shared : QDir::tempPath();
 }

@@ -1,9 +1,10 @@
-// Arbitrary bytes as the settings file. The store reads what it can, and every value it read
-// survives a save and a fresh read.
+// Arbitrary bytes as the settings file. The store reads what it can, keeps a file it cannot read
+// aside, and every value it read survives a save and a fresh read.
 
 #include "FuzzCheck.h"
 #include "platform/JsonFileDefaultsStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,18 +13,30 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static QTemporaryDir folder;
+    static QTemporaryDir folder(fuzzScratchBase() + QStringLiteral("/settings-fuzz-XXXXXX"));
     const QString path = folder.filePath(QStringLiteral("defaults.json"));
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    QFile::remove(path);
+    // Files set aside by earlier inputs would pile up.
+    QDir scratch(folder.path());
+    for (const QString& name : scratch.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        scratch.remove(name);
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             return 0;
     }
-    const QStringList keys = QJsonDocument::fromJson(bytes).object().keys();
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    const bool readable = parseError.error == QJsonParseError::NoError && document.isObject();
+    const QStringList keys = document.object().keys();
 
     JsonFileDefaultsStore store(path);
+    const bool keptAside = !scratch
+                                .entryList({QStringLiteral("defaults.json.damaged-*")},
+                                           QDir::Files | QDir::Hidden | QDir::System)
+                                .isEmpty();
+    if (keptAside == (readable || bytes.isEmpty()))
+        fuzzFailure("settings file", "a file set aside that was readable, or the reverse");
     for (const QString& key : keys) {
         store.text(key);
         store.integer(key);
