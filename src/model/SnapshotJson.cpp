@@ -31,6 +31,13 @@ std::optional<QDateTime> dateFromReferenceSeconds(double seconds) {
     return referenceDate.addMSecs(qint64(std::llround(seconds * 1000.0)));
 }
 
+// The bytes the buffer holds after its data, which the parser may read ahead into. Not
+// capacity(): that also counts room in front of the data, left when leading bytes are removed.
+qsizetype roomAfterData(const QByteArray& bytes) {
+    // data_ptr() has no const overload; this only reads it.
+    return const_cast<QByteArray&>(bytes).data_ptr().freeSpaceAtEnd();
+}
+
 } // namespace
 
 QByteArray encodeSnapshot(const AlbumMetadataCache::Snapshot& snapshot) {
@@ -278,9 +285,8 @@ std::optional<QList<Album>> buildAlbums(const std::vector<RawAlbum>& raw,
 } // namespace
 
 std::optional<AlbumMetadataCache::Snapshot> decodeSnapshot(const QByteArray& json) {
-    const simdjson::padded_string_view padded(
-        json.constData(), size_t(json.size()),
-        size_t(std::max<qsizetype>(json.size(), json.capacity())));
+    const simdjson::padded_string_view padded(json.constData(), size_t(json.size()),
+                                              size_t(json.size() + roomAfterData(json)));
     simdjson::padded_string copy;
     od::parser parser;
     od::document document;
