@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <QString>
 
 #include <cstdio>
@@ -11,6 +12,12 @@
     std::fprintf(stderr, "%s: %s\n", target, what);
     std::abort();
 }
+
+// The program's log lines (a damaged file set aside, say) would drown the fuzzer's own output.
+inline const bool fuzzProgramLogsSilenced = [] {
+    QLoggingCategory::setFilterRules(QStringLiteral("murrelow.*=false"));
+    return true;
+}();
 
 // Where targets that go through files write them: memory-backed when the system offers it, so
 // that a run measures the code rather than the disk.
