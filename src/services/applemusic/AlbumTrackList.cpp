@@ -3,7 +3,7 @@
 #include "services/applemusic/AppleScriptText.h"
 
 #include <algorithm>
-#include <limits>
+#include <utility>
 
 namespace {
 
@@ -69,8 +69,9 @@ QList<ListedTrack> albumRows(QList<ListedTrack> rows, const QString& artist) {
     const auto disc = [](const ListedTrack& row) {
         return row.discNumber == 0 ? 1 : row.discNumber;
     };
+    // Unnumbered (0) after every number, the largest included.
     const auto number = [](const ListedTrack& row) {
-        return row.trackNumber == 0 ? std::numeric_limits<qint64>::max() : row.trackNumber;
+        return std::pair(row.trackNumber == 0, row.trackNumber);
     };
     std::stable_sort(chosen.begin(), chosen.end(), [&](const ListedTrack& a, const ListedTrack& b) {
         if (disc(a) != disc(b))

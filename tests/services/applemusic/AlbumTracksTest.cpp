@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <limits>
+
 namespace {
 
 ListedTrack row(QString id, qint64 disc, qint64 number, QString artist = {},
@@ -41,6 +43,9 @@ TEST(AlbumRowsTest, OrderByDiscThenTrackWithUnnumberedLast) {
         // Equal keys keep the reply's order.
         {{row("b", 1, 0), row("a", 1, 0), row("c", 1, 3), row("x", 1, 3)}, {"c", "x", "b", "a"}},
         {{row("2-1", 2, 1), row("1-10", 1, 10), row("1-9", 1, 9)}, {"1-9", "1-10", "2-1"}},
+        // Even the highest track number goes before an unnumbered track.
+        {{row("none", 1, 0), row("highest", 1, std::numeric_limits<qint64>::max())},
+         {"highest", "none"}},
     };
     for (const auto& [rows, expected] : cases)
         EXPECT_EQ(ids(albumRows(rows, QString())), expected);
