@@ -78,16 +78,22 @@ std::optional<QUrl> UrlDecoder::decode(std::string_view utf8) {
         return fullParse();
     QUrl url = *prefix;
     if (!path.empty())
-        url.setPath(QString::fromLatin1(path.data(), qsizetype(path.size())), QUrl::TolerantMode);
+        url.setPath(m_paths ? m_paths->text(path)
+                            : QString::fromLatin1(path.data(), qsizetype(path.size())),
+                    QUrl::TolerantMode);
     return url;
 }
 
 const QUrl* UrlDecoder::prefixURL(std::string_view prefix) {
+    // Most URLs in a row share their host.
+    if (m_lastPrefix && m_lastPrefix->first == prefix)
+        return m_lastPrefix->second ? &*m_lastPrefix->second : nullptr;
     auto found = m_prefixes.find(prefix);
     if (found == m_prefixes.end())
         found = m_prefixes
                     .emplace(std::string(prefix),
                              parse(QString::fromLatin1(prefix.data(), qsizetype(prefix.size()))))
                     .first;
+    m_lastPrefix = &*found;
     return found->second ? &*found->second : nullptr;
 }

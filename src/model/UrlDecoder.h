@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/TextBlock.h"
+
 #include <QUrl>
 
 #include <optional>
@@ -14,6 +16,9 @@
 // prefix. Anything else takes the full parse. Not thread-safe: one decoder per thread.
 class UrlDecoder {
 public:
+    // Paths are built in `paths` when given.
+    explicit UrlDecoder(TextBlock* paths = nullptr) : m_paths(paths) {}
+
     std::optional<QUrl> decode(std::string_view utf8);
 
     // The URL that `text` gives, in the form its encoded text reads back as.
@@ -28,5 +33,8 @@ private:
     };
     const QUrl* prefixURL(std::string_view prefix);
 
-    std::unordered_map<std::string, std::optional<QUrl>, Hash, std::equal_to<>> m_prefixes;
+    TextBlock* m_paths;
+    using Prefixes = std::unordered_map<std::string, std::optional<QUrl>, Hash, std::equal_to<>>;
+    Prefixes m_prefixes;
+    const Prefixes::value_type* m_lastPrefix = nullptr;
 };

@@ -179,18 +179,37 @@ TEST(SnapshotJson, DecodesStrictly) {
 
 TEST(SnapshotJson, OneBadAlbumInALargeListFailsTheDecode) {
     QList<Album> albums;
-    for (int i = 0; i < 3000; ++i)
-        albums.append(spotifyAlbum(i % 1000));
+    for (int i = 0; i < 3000; ++i) {
+        Album album = spotifyAlbum(i % 1000);
+        if (i % 7 == 0)
+            album.title = QStringLiteral("Über – %1 ♫").arg(i);
+        if (i % 11 == 0)
+            album.trackID = album.id;
+        albums.append(album);
+    }
     const Snapshot snapshot = snapshotOf(albums, MusicServiceKind::spotify);
     const QByteArray good = encodeSnapshot(snapshot);
-    const auto decoded = decodeSnapshot(good);
-    ASSERT_TRUE(decoded);
-    EXPECT_EQ(decoded->albums, albums);
+    for (int round = 0; round < 3; ++round) {
+        const auto decoded = decodeSnapshot(good);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->albums, albums);
+    }
 
-    QByteArray bad = good;
-    const qsizetype last = bad.lastIndexOf("https://i.scdn.co");
-    bad.replace(last, 8, "http://[");
-    EXPECT_FALSE(decodeSnapshot(bad));
+    // Faults found while reading the list and faults found while building its albums, at its
+    // start, in its middle and at its end.
+    const auto albumAt = [&](qsizetype position) {
+        return good.lastIndexOf(R"({"artist")", qsizetype(double(good.size()) * position / 100.0));
+    };
+    for (const int position : {1, 50, 99}) {
+        SCOPED_TRACE(position);
+        QByteArray badURL = good;
+        badURL.replace(badURL.indexOf("https://i.scdn.co", albumAt(position)), 8, "http://[");
+        EXPECT_FALSE(decodeSnapshot(badURL));
+
+        QByteArray noArtist = good;
+        noArtist.replace(albumAt(position) + 2, 6, "tsitra");
+        EXPECT_FALSE(decodeSnapshot(noArtist));
+    }
 }
 
 TEST_F(AlbumMetadataCacheFixture, SavesPerServiceFilesWithVersionOne) {
