@@ -1,11 +1,13 @@
 #include "Desktop.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScreen>
+#include <xcb/xcb.h>
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     QDeadlineTimer deadline(timeout);
@@ -107,6 +109,38 @@ QString windowName(const QString& window) {
         runCommand(QStringLiteral("xdotool"), {"getwindowname", window}).output.trimmed());
 }
 
+namespace {
+xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return found;
+}
+} // namespace
+
+bool closeWindow(const QString& window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    bool isNumber = false;
+    const auto id = xcb_window_t(window.toULong(&isNumber));
+    if (!x11 || !isNumber)
+        return false;
+    xcb_connection_t* connection = x11->connection();
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = atom(connection, "WM_PROTOCOLS");
+    message.data.data32[0] = atom(connection, "WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    const xcb_void_cookie_t sent = xcb_send_event_checked(
+        connection, 0, id, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_generic_error_t* error = xcb_request_check(connection, sent);
+    free(error);
+    return error == nullptr;
+}
+
 void pressKeys(const QString& keys) {
     runCommand(QStringLiteral("xdotool"), {"key", "--delay", "60", keys});
 }
@@ -115,10 +149,14 @@ void typeText(const QString& text) {
     runCommand(QStringLiteral("xdotool"), {"type", "--delay", "40", text});
 }
 
-void clickAt(QPoint point, int button) {
-    runCommand(QStringLiteral("xdotool"),
-               {"mousemove", "--sync", QString::number(point.x()), QString::number(point.y()),
-                "click", QString::number(button)});
+bool clickAt(QPoint point, int button) {
+    // "mousemove --sync" waits for a motion, which never comes when the pointer is there already.
+    if (QCursor::pos() != point &&
+        runCommand(QStringLiteral("xdotool"),
+                   {"mousemove", "--sync", QString::number(point.x()), QString::number(point.y())})
+                .exitCode != 0)
+        return false;
+    return runCommand(QStringLiteral("xdotool"), {"click", QString::number(button)}).exitCode == 0;
 }
 
 QImage screenshot() {
@@ -149,4 +187,19 @@ double colourShare(const QImage& image, const QRect& area, const QColor& colour,
 
 bool areaHasColour(const QImage& image, const QRect& area, const QColor& colour, int tolerance) {
     return colourShare(image, area, colour, tolerance) > 0;
+}
+
+double differingShare(const QImage& a, const QImage& b, int tolerance) {
+    if (a.size() != b.size() || a.isNull())
+        return 1;
+    const QImage first = a.convertToFormat(QImage::Format_RGB32);
+    const QImage second = b.convertToFormat(QImage::Format_RGB32);
+    qint64 differing = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        const auto* one = reinterpret_cast<const QRgb*>(first.constScanLine(y));
+        const auto* other = reinterpret_cast<const QRgb*>(second.constScanLine(y));
+        for (int x = 0; x < first.width(); ++x)
+            differing += !near(one[x], QColor(other[x]), tolerance);
+    }
+    return double(differing) / (qint64(first.width()) * first.height());
 }

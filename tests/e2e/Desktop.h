@@ -45,9 +45,13 @@ QStringList visibleWindows(const QString& windowClass);
 std::optional<QRect> windowGeometry(const QString& window);
 QString windowName(const QString& window);
 
+// Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
+bool closeWindow(const QString& window);
+
 void pressKeys(const QString& keys); // xdotool key names, such as "ctrl+comma"
 void typeText(const QString& text);
-void clickAt(QPoint point, int button = 1);
+// Whether the click was made.
+bool clickAt(QPoint point, int button = 1);
 
 // The whole screen.
 QImage screenshot();
@@ -57,3 +61,6 @@ bool areaHasColour(const QImage& image, const QRect& area, const QColor& colour,
 // The share of `area`'s pixels within `tolerance` of `colour`.
 double colourShare(const QImage& image, const QRect& area, const QColor& colour,
                    int tolerance = 24);
+// The share of pixels that differ by more than `tolerance` in some channel between two images
+// of one size (1 when the sizes differ).
+double differingShare(const QImage& a, const QImage& b, int tolerance = 24);

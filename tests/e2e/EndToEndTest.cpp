@@ -1,7 +1,9 @@
 // The whole program as a user meets it, against a fake Spotify, one step after another: start
 // with the tray icon, log in from the settings window through a real browser, summon the panel
-// with the shortcut and see the albums with their covers, then move, open the tracklist and play. Each step
-// needs the ones before it; once a step has failed the later ones fail at once, naming it.
+// with the shortcut and see the albums with their covers, then move, open the tracklist and play;
+// quit from the tray and start again on the saved albums while Spotify keeps its answers back;
+// lose the login to a revoked refresh token. Each step needs the ones before it; once a step has
+// failed the later ones fail at once, naming it.
 
 #include "Desktop.h"
 #include "ProgramSession.h"
@@ -22,15 +24,21 @@ const QString keyringService = QStringLiteral("app.murrelow.Murrelow");
 const QString keyringAccount = QStringLiteral("spotify-internal-tokens");
 // The tray menu's "Settings…" entry, counted from its top.
 constexpr int settingsMenuEntry = 3;
+// "Quit Murrelow", the menu's last entry.
+constexpr int quitMenuEntry = -1;
 // Where the settings window's Playback tab and its Spotify login button sit, from its top left.
 const QPoint playbackTab(179, 28);
 const QPoint loginButton(383, 187);
+const QRect loginRowArea(16, 160, 448, 56);
 
 struct World {
     std::unique_ptr<FakeSpotify> fake;
     std::unique_ptr<TrayHost> tray;
     std::unique_ptr<ProgramSession> program;
     QString failedStep;
+    // The settings window's login row before and after the login.
+    QImage loggedOutRow;
+    QImage loggedInRow;
 };
 
 World& world() {
@@ -102,21 +110,87 @@ QStringList filesHolding(const QString& folder, const QByteArray& secret) {
     return found;
 }
 
+// The tray icon's open menu: a window of the program's beside the icon, taller than a tooltip.
+std::optional<QRect> trayMenu(const QRect& icon) {
+    for (const QString& window : visibleWindows(programClass)) {
+        const std::optional<QRect> frame = windowGeometry(window);
+        if (frame && frame->height() >= 60 && frame->top() <= icon.bottom() + 40 &&
+            frame->right() >= icon.left() - 40)
+            return frame;
+    }
+    return std::nullopt;
+}
+
+QString windowList() {
+    QString list;
+    for (const QString& window : visibleWindows(programClass)) {
+        const std::optional<QRect> frame = windowGeometry(window);
+        list += QStringLiteral("%1 \"%2\" %3x%4+%5+%6; ")
+                    .arg(window, windowName(window))
+                    .arg(frame ? frame->width() : 0)
+                    .arg(frame ? frame->height() : 0)
+                    .arg(frame ? frame->x() : 0)
+                    .arg(frame ? frame->y() : 0);
+    }
+    return list;
+}
+
 // Opens the tray icon's menu and picks the entry `steps` down from its top (negative: up from
-// the bottom).
-bool pickTrayMenuEntry(int steps) {
+// the bottom); the open menu is kept as the screenshot `shotName`.
+bool pickTrayMenuEntry(int steps, const QString& shotName) {
     const std::optional<QRect> icon = world().tray->iconOf(QStringLiteral("Murrelow"));
     if (!icon)
         return false;
-    const qsizetype before = visibleWindows(programClass).size();
-    clickAt(icon->center(), 3);
-    if (!waitUntil([before] { return visibleWindows(programClass).size() > before; }, 10s))
+    if (!clickAt(icon->center(), 3)) {
+        ADD_FAILURE() << "xdotool could not click the tray icon";
         return false;
-    pause(300ms);
+    }
+    if (!waitUntil([&icon] { return trayMenu(*icon).has_value(); }, 10s)) {
+        keepScreenshot(shotName);
+        ADD_FAILURE() << "the tray menu did not open; windows: " << windowList().toStdString();
+        return false;
+    }
+    keepScreenshot(shotName);
     for (int i = 0; i < std::abs(steps); ++i)
         pressKeys(steps > 0 ? QStringLiteral("Down") : QStringLiteral("Up"));
     pressKeys(QStringLiteral("Return"));
     return true;
+}
+
+struct SettingsWindow {
+    QString id;
+    QRect frame;
+};
+
+// Opens the settings window from the tray menu.
+std::optional<SettingsWindow> openSettings(const QString& menuShotName) {
+    if (!pickTrayMenuEntry(settingsMenuEntry, menuShotName))
+        return std::nullopt;
+    std::optional<SettingsWindow> found;
+    waitUntil(
+        [&found] {
+            for (const QString& window : visibleWindows(programClass)) {
+                if (!windowName(window).contains(QLatin1String("Settings")))
+                    continue;
+                if (const std::optional<QRect> frame = windowGeometry(window))
+                    found = SettingsWindow{window, *frame};
+            }
+            return found.has_value();
+        },
+        10s);
+    return found;
+}
+
+bool closeSettings(const SettingsWindow& settings) {
+    return closeWindow(settings.id) &&
+           waitUntil([&settings] { return !visibleWindows(programClass).contains(settings.id); },
+                     10s);
+}
+
+// The Playback page's Spotify login row: its state text and its button.
+QImage loginRow(const QImage& screen, const SettingsWindow& settings) {
+    return screen.copy(
+        QRect(settings.frame.topLeft() + loginRowArea.topLeft(), loginRowArea.size()));
 }
 
 std::optional<QRect> panelGeometry() {
@@ -161,7 +235,6 @@ void summon() {
     pressKeys(QStringLiteral("alt+super+j"));
 }
 
-
 class EndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -171,6 +244,14 @@ protected:
                                                            world().fake->baseUrl());
     }
     static void TearDownTestSuite() {
+        // What a failed run needs: every request the fake received and what the program printed.
+        QDir().mkpath(QStringLiteral(MURRELOW_E2E_ARTEFACTS));
+        QFile log(QStringLiteral(MURRELOW_E2E_ARTEFACTS "/fake-spotify-log.json"));
+        if (log.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            log.write(world().fake->requestLogJson());
+        QFile output(QStringLiteral(MURRELOW_E2E_ARTEFACTS "/program-output.txt"));
+        if (output.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            output.write(world().program->output().toUtf8());
         world().program.reset();
         world().tray.reset();
         world().fake.reset();
@@ -191,30 +272,18 @@ TEST_F(EndToEnd, Step0_StartsWithItsTrayIcon) {
 
 TEST_F(EndToEnd, Step1_LogsInThroughTheBrowser) {
     BEGIN_STEP("log in");
-    ASSERT_TRUE(pickTrayMenuEntry(settingsMenuEntry)) << "the tray menu did not open";
-    QString settings;
-    std::optional<QRect> frame;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (const QString& window : visibleWindows(programClass)) {
-                if (windowName(window).contains(QLatin1String("Settings"))) {
-                    settings = window;
-                    frame = windowGeometry(window);
-                }
-            }
-            return frame.has_value();
-        },
-        10s))
-        << "the settings window did not open";
+    const std::optional<SettingsWindow> settings = openSettings(QStringLiteral("1-menu"));
+    ASSERT_TRUE(settings.has_value()) << "the settings window did not open";
     // The page may still be drawing its first frame when the window maps: a click that found
     // no button is made once more.
     bool asked = false;
     for (int attempt = 0; attempt < 2 && !asked; ++attempt) {
         pause(1s);
-        clickAt(frame->topLeft() + playbackTab);
+        clickAt(settings->frame.topLeft() + playbackTab);
         pause(1s);
         keepScreenshot(QStringLiteral("1-settings"));
-        clickAt(frame->topLeft() + loginButton);
+        world().loggedOutRow = loginRow(screenshot(), *settings);
+        clickAt(settings->frame.topLeft() + loginButton);
         asked = waitUntil([this] { return program().browserOpened(); }, 10s);
     }
     ASSERT_TRUE(asked) << "the login did not open the browser";
@@ -225,11 +294,18 @@ TEST_F(EndToEnd, Step1_LogsInThroughTheBrowser) {
     EXPECT_TRUE(program().browserPage().contains(QLatin1String("Logged in to Spotify")))
         << program().browserPage().toStdString();
     const bool inKeyring = waitUntil([] { return keyringTokens().has_value(); }, 20s);
-    keepScreenshot(QStringLiteral("1-logged-in"));
     ASSERT_TRUE(inKeyring) << "no tokens in the keyring; token requests: "
                            << requestsTo("/api/token").size() << "\n"
                            << program().output().toStdString();
+    // The settings window follows: its login row no longer looks logged out.
+    const bool rowChanged = waitUntil(
+        [&] {
+            world().loggedInRow = loginRow(screenshot(), *settings);
+            return differingShare(world().loggedInRow, world().loggedOutRow) > 0.01;
+        },
+        10s);
     keepScreenshot(QStringLiteral("1-logged-in"));
+    EXPECT_TRUE(rowChanged) << "the settings window still shows the login button";
 
     const QList<QJsonObject> exchanges = requestsTo("/api/token", "POST");
     ASSERT_EQ(exchanges.size(), 1);
@@ -248,7 +324,7 @@ TEST_F(EndToEnd, Step1_LogsInThroughTheBrowser) {
         EXPECT_EQ(filesHolding(folder, access), QStringList()) << "the access token on disk";
         EXPECT_EQ(filesHolding(folder, refresh), QStringList()) << "the refresh token on disk";
     }
-    pressKeys(QStringLiteral("Escape"));
+    ASSERT_TRUE(closeSettings(*settings)) << "the settings window did not close";
 }
 
 TEST_F(EndToEnd, Step2_ShortcutShowsTheAlbumsWithTheirCovers) {
@@ -280,16 +356,24 @@ TEST_F(EndToEnd, Step3_ArrowShiftAndReturnPlayTheCentredAlbumsTrack) {
         << "the right arrow did not centre the second album";
     keepScreenshot(QStringLiteral("3-moved"));
     pressKeys(QStringLiteral("shift"));
-    // The panel grows for the tracklist; then the card turns over and the list loads.
-    ASSERT_TRUE(waitUntil(
-        [] {
-            const std::optional<QRect> frame = panelGeometry();
-            return frame && frame->height() >= 500;
+    // The panel grows for the tracklist, the card turns over (its cover leaves the centre) and
+    // the list's rows appear: light text on the card's back.
+    std::optional<QRect> frame;
+    const bool listShown = waitUntil(
+        [&] {
+            frame = panelGeometry();
+            if (!frame || frame->height() < 500)
+                return false;
+            shot = screenshot();
+            return centredAlbum(shot, *frame) != 1 &&
+                   colourShare(shot, *frame, Qt::white, 100) > 0.0003;
         },
-        10s))
-        << "the tracklist did not open";
-    pause(2s);
+        10s);
     keepScreenshot(QStringLiteral("3-tracklist"));
+    ASSERT_TRUE(listShown)
+        << "the tracklist did not open; keyboard focus on "
+        << runCommand("xdotool", {"getwindowfocus"}).output.trimmed().toStdString()
+        << ", the program's windows: " << windowList().toStdString();
     pressKeys(QStringLiteral("Return"));
 
     const FakeAlbum& album = fake().catalogue().albums()[1];
@@ -317,6 +401,103 @@ TEST_F(EndToEnd, Step3_ArrowShiftAndReturnPlayTheCentredAlbumsTrack) {
     EXPECT_EQ(startTrack, album.tracks.first().uri());
     EXPECT_TRUE(waitUntil([] { return !panelGeometry().has_value(); }, 5s))
         << "the panel stayed after the play";
+}
+
+TEST_F(EndToEnd, Step4_RestartShowsTheSnapshotBeforeSpotifyAnswers) {
+    BEGIN_STEP("restart");
+    const std::optional<QString> tokensBefore = keyringTokens();
+    ASSERT_TRUE(pickTrayMenuEntry(quitMenuEntry, QStringLiteral("4-menu")))
+        << "no tray icon to quit from";
+    ASSERT_EQ(program().waitForExit(10s), std::optional(0)) << "quitting from the tray failed\n"
+                                                            << program().output().toStdString();
+    EXPECT_EQ(keyringTokens(), tokensBefore) << "the keyring lost the tokens at the quit";
+
+    fake().holdReplies();
+    const qsizetype requestsBefore = requestLog().size();
+    ASSERT_TRUE(program().start());
+    ASSERT_TRUE(waitUntil([] { return world().tray->iconOf("Murrelow").has_value(); }, 20s))
+        << "no tray icon after the restart";
+    summon();
+    std::optional<QRect> panel;
+    ASSERT_TRUE(waitUntil([&panel] { return (panel = panelGeometry()).has_value(); }, 10s))
+        << "no panel after the restart";
+    QImage shot;
+    const bool shown = waitUntil(
+        [&] {
+            shot = screenshot();
+            return albumsShown(shot, *panel) >= 3 && centredAlbum(shot, *panel) == 0;
+        },
+        10s);
+    keepScreenshot(QStringLiteral("4-snapshot"));
+    // Everything asked of Spotify since the restart is still waiting for its answer.
+    const qsizetype asked = requestLog().size() - requestsBefore;
+    const qsizetype waiting = fake().http().heldCount();
+    fake().releaseReplies();
+    EXPECT_TRUE(shown) << "the snapshot's albums did not show while Spotify held its replies; "
+                       << albumsShown(shot, *panel) << " seen";
+    EXPECT_GT(asked, 0) << "the restarted program asked nothing of Spotify";
+    EXPECT_EQ(waiting, asked) << "Spotify answered before the albums were checked";
+    EXPECT_TRUE(waitUntil(
+        [requestsBefore] {
+            const QJsonArray log = requestLog();
+            for (qsizetype i = requestsBefore; i < log.size(); ++i) {
+                if (log[i].toObject().value("target").toString() == "/collection/v2/paging")
+                    return true;
+            }
+            return false;
+        },
+        30s))
+        << "the refresh did not go on after Spotify answered";
+    pressKeys(QStringLiteral("Escape"));
+    EXPECT_TRUE(waitUntil([] { return !panelGeometry().has_value(); }, 5s))
+        << "Escape did not hide the panel";
+}
+
+TEST_F(EndToEnd, Step5_RevokedTokensLogOutCleanly) {
+    BEGIN_STEP("log out");
+    fake().revokeRefreshTokens();
+    fake().expireAccessTokens();
+    summon();
+    std::optional<QRect> panel;
+    ASSERT_TRUE(waitUntil([&panel] { return (panel = panelGeometry()).has_value(); }, 10s))
+        << "no panel after the shortcut";
+    ASSERT_TRUE(waitUntil([] { return !keyringTokens().has_value(); }, 30s))
+        << "the refused refresh left the tokens in the keyring";
+    const QList<QJsonObject> tokenRequests = requestsTo("/api/token", "POST");
+    EXPECT_TRUE(std::any_of(tokenRequests.begin(), tokenRequests.end(), [](const QJsonObject& r) {
+        return r.value("body").toString().contains("grant_type=refresh_token");
+    })) << "the program did not try to refresh the token";
+    // An error shows only on an empty panel: the albums on show stay.
+    QImage shot = screenshot();
+    keepScreenshot(QStringLiteral("5-panel"));
+    EXPECT_GE(albumsShown(shot, *panel), 3) << "the panel lost its albums";
+    pressKeys(QStringLiteral("Escape"));
+    ASSERT_TRUE(waitUntil([] { return !panelGeometry().has_value(); }, 5s))
+        << "Escape did not hide the panel";
+
+    // The settings window shows the login button again.
+    const std::optional<SettingsWindow> settings = openSettings(QStringLiteral("5-menu"));
+    ASSERT_TRUE(settings.has_value()) << "the settings window did not open";
+    QImage row;
+    // A new run opens on the first page; the click is made again while the page may still be
+    // drawing its first frame.
+    const bool loggedOut = waitUntil(
+        [&] {
+            clickAt(settings->frame.topLeft() + playbackTab);
+            pause(300ms);
+            row = loginRow(screenshot(), *settings);
+            return differingShare(row, world().loggedOutRow) < 0.002;
+        },
+        10s);
+    keepScreenshot(QStringLiteral("5-settings"));
+    EXPECT_TRUE(loggedOut) << "the settings window does not show the logged-out state; "
+                           << differingShare(row, world().loggedOutRow) * 100
+                           << "% of its login row differs from it";
+    ASSERT_TRUE(closeSettings(*settings)) << "the settings window did not close";
+
+    ASSERT_TRUE(program().isRunning()) << program().output().toStdString();
+    ASSERT_TRUE(pickTrayMenuEntry(quitMenuEntry, QStringLiteral("5-quit-menu")));
+    EXPECT_EQ(program().waitForExit(10s), std::optional(0)) << program().output().toStdString();
 }
 
 } // namespace
