@@ -84,6 +84,10 @@ SettingsStore::SettingsStore(DefaultsStore& defaults, QObject* parent)
 template <typename T, typename Write>
 void SettingsStore::assign(T& field, const T& value, void (SettingsStore::*changed)(),
                            Write write) {
+    // A number that is no case (QML writes numbers) would be stored as an empty name.
+    if constexpr (std::is_enum_v<T>)
+        if (!isCase(value))
+            return;
     const bool isChange = !(field == value);
     field = value;
     write();
@@ -167,35 +171,4 @@ void SettingsStore::setMenuBarIconDynamic(bool value) {
 void SettingsStore::setSpotifyUsername(const QString& value) {
     assign(spotifyUsername_, value, &SettingsStore::spotifyUsernameChanged,
            [&] { defaults_.setValue(Key::spotifyUsername, value); });
-}
-
-namespace {
-template <typename E, typename Setter> void assignByName(const QString& name, Setter set) {
-    if (const auto value = fromRawValue<E>(name))
-        set(*value);
-}
-} // namespace
-
-void SettingsStore::setShowOnOpenName(const QString& name) {
-    assignByName<ShowOnOpenSource>(name, [this](auto v) { setShowOnOpen(v); });
-}
-
-void SettingsStore::setPlaybackOrderName(const QString& name) {
-    assignByName<PlaybackOrder>(name, [this](auto v) { setPlaybackOrder(v); });
-}
-
-void SettingsStore::setWindowModeName(const QString& name) {
-    assignByName<WindowMode>(name, [this](auto v) { setWindowMode(v); });
-}
-
-void SettingsStore::setViewSizeName(const QString& name) {
-    assignByName<ViewSize>(name, [this](auto v) { setViewSize(v); });
-}
-
-void SettingsStore::setSummonGestureName(const QString& name) {
-    assignByName<SummonGesture>(name, [this](auto v) { setSummonGesture(v); });
-}
-
-void SettingsStore::setMusicServiceKindName(const QString& name) {
-    assignByName<MusicServiceKind>(name, [this](auto v) { setMusicServiceKind(v); });
 }

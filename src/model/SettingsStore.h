@@ -15,23 +15,23 @@ class DefaultsStore;
 // a copy taken on the main thread.
 class SettingsStore final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(
-        QString showOnOpen READ showOnOpenName WRITE setShowOnOpenName NOTIFY showOnOpenChanged)
+    Q_PROPERTY(Choice::ShowOnOpenSource showOnOpen READ showOnOpen WRITE setShowOnOpen NOTIFY
+                   showOnOpenChanged)
     Q_PROPERTY(QString dedicatedPlaylistID READ dedicatedPlaylistID WRITE setDedicatedPlaylistID
                    NOTIFY dedicatedPlaylistIDChanged)
-    Q_PROPERTY(QString playbackOrder READ playbackOrderName WRITE setPlaybackOrderName NOTIFY
+    Q_PROPERTY(Choice::PlaybackOrder playbackOrder READ playbackOrder WRITE setPlaybackOrder NOTIFY
                    playbackOrderChanged)
     Q_PROPERTY(
         bool showAlbumText READ showAlbumText WRITE setShowAlbumText NOTIFY showAlbumTextChanged)
     Q_PROPERTY(bool inspectorEnabled READ inspectorEnabled WRITE setInspectorEnabled NOTIFY
                    inspectorEnabledChanged)
     Q_PROPERTY(
-        QString windowMode READ windowModeName WRITE setWindowModeName NOTIFY windowModeChanged)
-    Q_PROPERTY(QString viewSize READ viewSizeName WRITE setViewSizeName NOTIFY viewSizeChanged)
-    Q_PROPERTY(QString summonGesture READ summonGestureName WRITE setSummonGestureName NOTIFY
+        Choice::WindowMode windowMode READ windowMode WRITE setWindowMode NOTIFY windowModeChanged)
+    Q_PROPERTY(Choice::ViewSize viewSize READ viewSize WRITE setViewSize NOTIFY viewSizeChanged)
+    Q_PROPERTY(Choice::SummonGesture summonGesture READ summonGesture WRITE setSummonGesture NOTIFY
                    summonGestureChanged)
-    Q_PROPERTY(QString musicServiceKind READ musicServiceKindName WRITE setMusicServiceKindName
-                   NOTIFY musicServiceKindChanged)
+    Q_PROPERTY(Choice::MusicServiceKind musicServiceKind READ musicServiceKind WRITE
+                   setMusicServiceKind NOTIFY musicServiceKindChanged)
     Q_PROPERTY(bool menuBarIconDynamic READ menuBarIconDynamic WRITE setMenuBarIconDynamic NOTIFY
                    menuBarIconDynamicChanged)
     Q_PROPERTY(QString spotifyUsername READ spotifyUsername WRITE setSpotifyUsername NOTIFY
@@ -73,20 +73,6 @@ public:
     void setMusicServiceKind(MusicServiceKind value);
     void setMenuBarIconDynamic(bool value);
     void setSpotifyUsername(const QString& value);
-
-    // The enumerations by case name, for QML. A name that is no case is ignored.
-    QString showOnOpenName() const { return rawValue(showOnOpen_); }
-    QString playbackOrderName() const { return rawValue(playbackOrder_); }
-    QString windowModeName() const { return rawValue(windowMode_); }
-    QString viewSizeName() const { return rawValue(viewSize_); }
-    QString summonGestureName() const { return rawValue(summonGesture_); }
-    QString musicServiceKindName() const { return rawValue(musicServiceKind_); }
-    void setShowOnOpenName(const QString& name);
-    void setPlaybackOrderName(const QString& name);
-    void setWindowModeName(const QString& name);
-    void setViewSizeName(const QString& name);
-    void setSummonGestureName(const QString& name);
-    void setMusicServiceKindName(const QString& name);
 
 signals:
     void showOnOpenChanged();

@@ -15,8 +15,9 @@ namespace {
 const QStringList pageNames{QStringLiteral("appearance"), QStringLiteral("playback"),
                             QStringLiteral("controls"), QStringLiteral("general")};
 
-QVariantMap option(const QString& value, const QString& text) {
-    return {{QStringLiteral("value"), value}, {QStringLiteral("text"), text}};
+// A choice of a picker: its value as QML compares it with the setting (a number), and its title.
+template <typename E> QVariantMap option(E value, const QString& text) {
+    return {{QStringLiteral("value"), int(value)}, {QStringLiteral("text"), text}};
 }
 
 } // namespace
@@ -60,17 +61,17 @@ bool PreferencesController::restartNoteVisible() const {
 }
 
 QVariantList PreferencesController::browseOptions() const {
-    QVariantList options{option(QStringLiteral("recentlyPlayed"), QStringLiteral("Library")),
-                         option(QStringLiteral("dedicatedPlaylist"), QStringLiteral("Playlist"))};
+    QVariantList options{option(ShowOnOpenSource::recentlyPlayed, QStringLiteral("Library")),
+                         option(ShowOnOpenSource::dedicatedPlaylist, QStringLiteral("Playlist"))};
     if (m_c.settings.musicServiceKind() == MusicServiceKind::spotify)
-        options.append(option(QStringLiteral("likedSongs"), QStringLiteral("Liked Songs")));
+        options.append(option(ShowOnOpenSource::likedSongs, QStringLiteral("Liked Songs")));
     return options;
 }
 
 QVariantList PreferencesController::gestureOptions() const {
     QVariantList options;
     for (const auto& [gesture, name] : EnumCases<SummonGesture>::all)
-        options.append(option(QString::fromLatin1(name), displayName(gesture)));
+        options.append(option(gesture, displayName(gesture)));
     return options;
 }
 
@@ -129,19 +130,17 @@ void PreferencesController::setInspectorEnabled(bool on) {
         m_c.settings.setInspectorEnabled(on);
 }
 
-void PreferencesController::setWindowMode(const QString& name) {
-    const auto mode = fromRawValue<WindowMode>(name);
-    if (!mode || *mode == m_c.settings.windowMode())
+void PreferencesController::setWindowMode(WindowMode mode) {
+    if (!isCase(mode) || mode == m_c.settings.windowMode())
         return;
-    m_c.settings.setWindowMode(*mode);
+    m_c.settings.setWindowMode(mode);
     relayoutSoon();
 }
 
-void PreferencesController::setViewSize(const QString& name) {
-    const auto size = fromRawValue<ViewSize>(name);
-    if (!size || *size == m_c.settings.viewSize())
+void PreferencesController::setViewSize(ViewSize size) {
+    if (!isCase(size) || size == m_c.settings.viewSize())
         return;
-    m_c.settings.setViewSize(*size);
+    m_c.settings.setViewSize(size);
     relayoutSoon();
 }
 
@@ -153,25 +152,23 @@ void PreferencesController::relayoutSoon() {
 
 // Playback
 
-void PreferencesController::setMusicServiceKind(const QString& name) {
-    const auto kind = fromRawValue<MusicServiceKind>(name);
-    if (!kind || *kind == m_c.settings.musicServiceKind())
+void PreferencesController::setMusicServiceKind(MusicServiceKind kind) {
+    if (!isCase(kind) || kind == m_c.settings.musicServiceKind())
         return;
-    m_c.settings.setMusicServiceKind(*kind);
+    m_c.settings.setMusicServiceKind(kind);
     // Another service's playlist or liked songs mean nothing here: back to the library.
     if (m_c.settings.showOnOpen() != ShowOnOpenSource::recentlyPlayed)
-        setShowOnOpen(rawValue(ShowOnOpenSource::recentlyPlayed));
+        setShowOnOpen(ShowOnOpenSource::recentlyPlayed);
     resetForReload();
     startPlaylistLoad();
 }
 
-void PreferencesController::setShowOnOpen(const QString& name) {
-    const auto source = fromRawValue<ShowOnOpenSource>(name);
-    if (!source || *source == m_c.settings.showOnOpen())
+void PreferencesController::setShowOnOpen(ShowOnOpenSource source) {
+    if (!isCase(source) || source == m_c.settings.showOnOpen())
         return;
-    m_c.settings.setShowOnOpen(*source);
+    m_c.settings.setShowOnOpen(source);
     resetForReload();
-    if (*source == ShowOnOpenSource::dedicatedPlaylist)
+    if (source == ShowOnOpenSource::dedicatedPlaylist)
         startPlaylistLoad();
 }
 
@@ -186,10 +183,9 @@ void PreferencesController::playlistPickerShown() {
     startPlaylistLoad();
 }
 
-void PreferencesController::setPlaybackOrder(const QString& name) {
-    const auto order = fromRawValue<PlaybackOrder>(name);
-    if (order && *order != m_c.settings.playbackOrder())
-        m_c.settings.setPlaybackOrder(*order);
+void PreferencesController::setPlaybackOrder(PlaybackOrder order) {
+    if (isCase(order) && order != m_c.settings.playbackOrder())
+        m_c.settings.setPlaybackOrder(order);
 }
 
 void PreferencesController::setSpotifyUsername(const QString& username) {
@@ -285,10 +281,9 @@ void PreferencesController::setHotkeyError(std::optional<QString> error) {
     emit hotkeyErrorChanged();
 }
 
-void PreferencesController::setSummonGesture(const QString& name) {
-    const auto gesture = fromRawValue<SummonGesture>(name);
-    if (gesture && *gesture != m_c.settings.summonGesture())
-        m_c.settings.setSummonGesture(*gesture);
+void PreferencesController::setSummonGesture(SummonGesture gesture) {
+    if (isCase(gesture) && gesture != m_c.settings.summonGesture())
+        m_c.settings.setSummonGesture(gesture);
 }
 
 void PreferencesController::setTracklistKey(int keyCode, int modifiers) {

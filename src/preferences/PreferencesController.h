@@ -105,21 +105,21 @@ public:
     // Appearance
     Q_INVOKABLE void setShowAlbumText(bool on);
     Q_INVOKABLE void setInspectorEnabled(bool on);
-    Q_INVOKABLE void setWindowMode(const QString& name);
-    Q_INVOKABLE void setViewSize(const QString& name);
+    Q_INVOKABLE void setWindowMode(Choice::WindowMode mode);
+    Q_INVOKABLE void setViewSize(Choice::ViewSize size);
     // Playback
-    Q_INVOKABLE void setMusicServiceKind(const QString& name);
-    Q_INVOKABLE void setShowOnOpen(const QString& name);
+    Q_INVOKABLE void setMusicServiceKind(Choice::MusicServiceKind kind);
+    Q_INVOKABLE void setShowOnOpen(Choice::ShowOnOpenSource source);
     Q_INVOKABLE void setDedicatedPlaylistID(const QString& id);
     Q_INVOKABLE void playlistPickerShown();
-    Q_INVOKABLE void setPlaybackOrder(const QString& name);
+    Q_INVOKABLE void setPlaybackOrder(Choice::PlaybackOrder order);
     Q_INVOKABLE void setSpotifyUsername(const QString& username);
     Q_INVOKABLE void toggleShowSpotifyUsername();
     Q_INVOKABLE void logInToSpotify();
     Q_INVOKABLE void logOutOfSpotify();
     // Controls
     Q_INVOKABLE void setHotkey(int keyCode, int modifiers);
-    Q_INVOKABLE void setSummonGesture(const QString& name);
+    Q_INVOKABLE void setSummonGesture(Choice::SummonGesture gesture);
     Q_INVOKABLE void setTracklistKey(int keyCode, int modifiers);
     Q_INVOKABLE void setConfirmKey(int keyCode, int modifiers);
     // General

@@ -24,6 +24,8 @@ void registerQmlTypes() {
         qmlRegisterUncreatableType<PreferencesController>(uri, 1, 0, "PreferencesController",
                                                           QStringLiteral("Created by the program"));
         qmlRegisterType<KeyRecorderItem>(uri, 1, 0, "KeyRecorderItem");
+        qmlRegisterUncreatableMetaObject(Choice::staticMetaObject, uri, 1, 0, "Choice",
+                                         QStringLiteral("Enumerations only"));
         return true;
     }();
     Q_UNUSED(registered);

@@ -3,6 +3,7 @@
 #include "model/GestureActive.h"
 #include "platform/JsonFileDefaultsStore.h"
 
+#include <QMetaProperty>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -39,6 +40,16 @@ TEST(SettingsStore, EmptyDefaultsGiveEveryDefaultAndWriteNothing) {
 }
 
 // Settings with a QML property, read by property name so one table covers them all.
+// A property as the table states it: an enumeration by its case name.
+QVariant readable(const SettingsStore& store, const char* name) {
+    const QMetaObject& meta = *store.metaObject();
+    const QMetaProperty property = meta.property(meta.indexOfProperty(name));
+    const QVariant value = property.read(&store);
+    if (property.isEnumType())
+        return QString::fromLatin1(property.enumerator().valueToKey(value.toInt()));
+    return value;
+}
+
 struct ReadCase {
     const char* name;
     Stored stored;
@@ -102,7 +113,7 @@ TEST(SettingsStore, ReadsEachKeyByItsRule) {
         SCOPED_TRACE(c.name);
         InMemoryDefaultsStore defaults(c.stored);
         SettingsStore store(defaults);
-        EXPECT_EQ(store.property(c.property), c.expected);
+        EXPECT_EQ(readable(store, c.property), c.expected);
         // Reading never rewrites what is stored, even where it fell back.
         EXPECT_TRUE(defaults.writtenKeys().isEmpty());
         for (auto it = c.stored.cbegin(); it != c.stored.cend(); ++it)
@@ -326,30 +337,35 @@ TEST(SettingsStore, SettingsSurviveANewStoreOverTheSameFile) {
     EXPECT_EQ(reread.spotifyUsername(), "ana");
 }
 
-TEST(SettingsStore, QmlPropertiesUseCaseNamesAndIgnoreOthers) {
+TEST(SettingsStore, QmlPropertiesCarryTheEnumerationsAndIgnoreOtherNumbers) {
     InMemoryDefaultsStore defaults;
     SettingsStore store(defaults);
     QSignalSpy changed(&store, &SettingsStore::viewSizeChanged);
 
-    EXPECT_TRUE(store.setProperty("viewSize", "medium"));
+    // QML writes and reads the enumerations as numbers.
+    EXPECT_TRUE(store.setProperty("viewSize", int(ViewSize::medium)));
     EXPECT_EQ(store.viewSize(), ViewSize::medium);
-    EXPECT_EQ(store.property("viewSize"), "medium");
+    EXPECT_EQ(store.property("viewSize").toInt(), int(ViewSize::medium));
     EXPECT_EQ(defaults.text("viewSize"), text("medium"));
 
     defaults.clearWrittenKeys();
-    store.setProperty("viewSize", "Huge");
+    store.setProperty("viewSize", 7);
     EXPECT_EQ(store.viewSize(), ViewSize::medium);
     EXPECT_TRUE(defaults.writtenKeys().isEmpty());
     EXPECT_EQ(changed.count(), 1);
 
-    const std::pair<const char*, const char*> named[] = {
-        {"showOnOpen", "dedicatedPlaylist"}, {"playbackOrder", "shuffled"},
-        {"windowMode", "windowless"},        {"summonGesture", "fiveFingerTap"},
-        {"musicServiceKind", "spotify"},
+    const std::tuple<const char*, int, const char*, QString> written[] = {
+        {"showOnOpen", int(ShowOnOpenSource::dedicatedPlaylist), "showOnOpenSource",
+         "dedicatedPlaylist"},
+        {"playbackOrder", int(PlaybackOrder::shuffled), "playbackOrder", "shuffled"},
+        {"windowMode", int(WindowMode::windowless), "windowMode", "windowless"},
+        {"summonGesture", int(SummonGesture::fiveFingerTap), "summonGesture", "fiveFingerTap"},
+        {"musicServiceKind", int(MusicServiceKind::spotify), "musicServiceKind", "spotify"},
     };
-    for (const auto& [property, name] : named) {
-        store.setProperty(property, name);
-        EXPECT_EQ(store.property(property), name) << property;
+    for (const auto& [property, value, key, name] : written) {
+        EXPECT_TRUE(store.setProperty(property, value)) << property;
+        EXPECT_EQ(store.property(property).toInt(), value) << property;
+        EXPECT_EQ(defaults.text(key), name) << property;
     }
 }
 

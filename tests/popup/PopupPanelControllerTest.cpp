@@ -49,8 +49,7 @@ TEST_F(PopupPanelControllerTest, SizeAndGlassFollowTheSettings) {
         {ViewSize::big, WindowMode::windowless, {1176, 495}, std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(settings.viewSizeName().toStdString() + " " +
-                     settings.windowModeName().toStdString());
+        SCOPED_TRACE(rawValue(c.size).toStdString() + " " + rawValue(c.mode).toStdString());
         settings.setViewSize(c.size);
         settings.setWindowMode(c.mode);
         controller.show();

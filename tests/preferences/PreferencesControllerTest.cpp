@@ -14,21 +14,21 @@ QList<UserPlaylist> playlistsNamed(const QString& prefix) {
 }
 
 TEST_F(Page, LookAndViewSizeStoreAndThenRelayoutThePanelOnlyOnARealChange) {
-    controller->setWindowMode("windowless");
+    controller->setWindowMode(WindowMode::windowless);
     EXPECT_EQ(settings.windowMode(), WindowMode::windowless);
     EXPECT_TRUE(log.isEmpty()) << "the relayout runs after the handler, on the next turn";
     scheduler.advance(Milliseconds(0));
     EXPECT_EQ(log, QStringList{"relayout"});
 
-    controller->setViewSize("big");
+    controller->setViewSize(ViewSize::big);
     scheduler.advance(Milliseconds(0));
     EXPECT_EQ(settings.viewSize(), ViewSize::big);
     EXPECT_EQ(log, (QStringList{"relayout", "relayout"}));
 
     log.clear();
-    controller->setWindowMode("windowless");
-    controller->setViewSize("big");
-    controller->setViewSize("huge");
+    controller->setWindowMode(WindowMode::windowless);
+    controller->setViewSize(ViewSize::big);
+    controller->setViewSize(ViewSize(7)); // QML may pass any number
     controller->setShowAlbumText(false);
     controller->setInspectorEnabled(false);
     scheduler.advance(Milliseconds(0));
@@ -57,7 +57,7 @@ TEST_F(Page, SwitchingTheServiceResetsTheSourceAndReloadsThePlaylistsFromTheNewS
         spotify->ops.loadPlaylists.clearCalls();
         spotify->ops.loadPlaylists.setResult(playlistsNamed("sp"));
 
-        controller->setMusicServiceKind("spotify");
+        controller->setMusicServiceKind(MusicServiceKind::spotify);
         scheduler.advance(PreferencesController::playlistAssignDelay);
 
         EXPECT_EQ(settings.musicServiceKind(), MusicServiceKind::spotify);
@@ -69,12 +69,12 @@ TEST_F(Page, SwitchingTheServiceResetsTheSourceAndReloadsThePlaylistsFromTheNewS
 
     // Liked songs exist only with Spotify: leaving it resets them too.
     settings.setShowOnOpen(ShowOnOpenSource::likedSongs);
-    controller->setMusicServiceKind("appleMusic");
+    controller->setMusicServiceKind(MusicServiceKind::appleMusic);
     EXPECT_EQ(settings.showOnOpen(), ShowOnOpenSource::recentlyPlayed);
 
     log.clear();
-    controller->setMusicServiceKind("appleMusic");
-    controller->setMusicServiceKind("deezer");
+    controller->setMusicServiceKind(MusicServiceKind::appleMusic);
+    controller->setMusicServiceKind(MusicServiceKind(9));
     EXPECT_TRUE(log.isEmpty());
 }
 
@@ -83,13 +83,13 @@ TEST_F(Page, TheRestartNoteShowsWhileTheServiceDiffersFromTheOneAtOpening) {
     controller->viewAppeared();
     EXPECT_FALSE(controller->restartNoteVisible());
     QSignalSpy changes(controller.get(), &PreferencesController::restartNoteVisibleChanged);
-    controller->setMusicServiceKind("spotify");
+    controller->setMusicServiceKind(MusicServiceKind::spotify);
     EXPECT_TRUE(controller->restartNoteVisible());
-    controller->setMusicServiceKind("appleMusic");
+    controller->setMusicServiceKind(MusicServiceKind::appleMusic);
     EXPECT_FALSE(controller->restartNoteVisible());
     EXPECT_GE(changes.count(), 2);
 
-    controller->setMusicServiceKind("spotify");
+    controller->setMusicServiceKind(MusicServiceKind::spotify);
     controller->viewAppeared(); // opening again takes the service chosen now
     EXPECT_FALSE(controller->restartNoteVisible());
 }
@@ -102,13 +102,13 @@ TEST_F(Page, BrowseOffersLikedSongsOnlyWithSpotify) {
         return names;
     };
     EXPECT_EQ(values(), (QStringList{"Library", "Playlist"}));
-    controller->setMusicServiceKind("spotify");
+    controller->setMusicServiceKind(MusicServiceKind::spotify);
     EXPECT_EQ(values(), (QStringList{"Library", "Playlist", "Liked Songs"}));
 }
 
 TEST_F(Page, ChoosingASourceResetsTheCoverFlowAndThePlaylistAlsoLoadsThePlaylists) {
     appleMusic->ops.loadPlaylists.setResult(playlistsNamed("am"));
-    controller->setShowOnOpen("dedicatedPlaylist");
+    controller->setShowOnOpen(ShowOnOpenSource::dedicatedPlaylist);
     EXPECT_EQ(log, QStringList{"resetForReload"});
     EXPECT_EQ(appleMusic->ops.loadPlaylists.callCount(), 1);
     scheduler.advance(Milliseconds(49));
@@ -121,7 +121,7 @@ TEST_F(Page, ChoosingASourceResetsTheCoverFlowAndThePlaylistAlsoLoadsThePlaylist
     controller->setDedicatedPlaylistID("am-2");
     EXPECT_EQ(log, (QStringList{"resetForReload", "resetForReload"}));
 
-    controller->setShowOnOpen("recentlyPlayed");
+    controller->setShowOnOpen(ShowOnOpenSource::recentlyPlayed);
     EXPECT_EQ(appleMusic->ops.loadPlaylists.callCount(), 1);
     EXPECT_EQ(log.size(), 3);
 
@@ -140,7 +140,7 @@ TEST_F(Page, ALateAnswerForThePreviousServiceNeverFillsThePicker) {
     controller->playlistPickerShown(); // the Music app is slow to answer
 
     spotify->ops.loadPlaylists.setResult(playlistsNamed("sp"));
-    controller->setMusicServiceKind("spotify");
+    controller->setMusicServiceKind(MusicServiceKind::spotify);
     scheduler.advance(PreferencesController::playlistAssignDelay);
     EXPECT_EQ(controller->playlists(), playlistsNamed("sp"));
 
@@ -191,9 +191,9 @@ TEST_F(Page, ARefusedShortcutIsStoredAndItsMessageShownUntilAValidOne) {
 TEST_F(Page, KeysAndGestureAreOnlyStored) {
     controller->setTracklistKey(60, KeyCombo::shift);
     controller->setConfirmKey(49, 0);
-    controller->setSummonGesture("none");
+    controller->setSummonGesture(SummonGesture::none);
     controller->setMenuBarIconDynamic(false);
-    controller->setPlaybackOrder("shuffled");
+    controller->setPlaybackOrder(PlaybackOrder::shuffled);
     controller->setSpotifyUsername("abc");
     EXPECT_EQ(settings.tracklistKey(), (KeyCombo{60, KeyCombo::shift}));
     EXPECT_EQ(settings.confirmKey(), (KeyCombo{49, 0}));

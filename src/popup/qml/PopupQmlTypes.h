@@ -42,6 +42,13 @@ struct SettingsStoreForeign {
     QML_UNCREATABLE("The application owns the settings.")
 };
 
+// The settings' enumerations, which the settings' properties carry.
+namespace ChoiceForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(Choice)
+QML_NAMED_ELEMENT(Choice)
+} // namespace ChoiceForeign
+
 struct FeatureRegistryForeign {
     Q_GADGET
     QML_FOREIGN(FeatureRegistry)

@@ -1,4 +1,5 @@
 import QtQuick
+import Murrelow.Preferences
 
 FormPage {
     id: page
@@ -20,17 +21,17 @@ FormPage {
         }
         SegmentedPicker {
             label: "Look"
-            options: [{ value: "window", text: "Glass window" },
-                      { value: "windowless", text: "Cards only" }]
-            value: page.settings ? page.settings.windowMode : ""
+            options: [{ value: Choice.WindowMode.window, text: "Glass window" },
+                      { value: Choice.WindowMode.windowless, text: "Cards only" }]
+            value: page.settings ? page.settings.windowMode : -1
             onChosen: value => page.controller.setWindowMode(value)
         }
         SegmentedPicker {
             label: "View size"
-            options: [{ value: "small", text: "Small" },
-                      { value: "medium", text: "Medium" },
-                      { value: "big", text: "Big" }]
-            value: page.settings ? page.settings.viewSize : ""
+            options: [{ value: Choice.ViewSize.small, text: "Small" },
+                      { value: Choice.ViewSize.medium, text: "Medium" },
+                      { value: Choice.ViewSize.big, text: "Big" }]
+            value: page.settings ? page.settings.viewSize : -1
             onChosen: value => page.controller.setViewSize(value)
         }
     }

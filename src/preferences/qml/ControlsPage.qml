@@ -25,7 +25,7 @@ FormPage {
         PopupPicker {
             label: "Trackpad gesture"
             options: page.controller ? page.controller.gestureOptions : []
-            value: page.settings ? page.settings.summonGesture : ""
+            value: page.settings ? page.settings.summonGesture : -1
             onChosen: value => page.controller.setSummonGesture(value)
         }
         Note {

@@ -1,19 +1,20 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Murrelow.Preferences
 
 FormPage {
     id: page
 
     readonly property var settings: controller ? controller.settings : null
-    readonly property bool spotify: settings !== null && settings.musicServiceKind === "spotify"
-    readonly property string source: settings ? settings.showOnOpen : ""
+    readonly property bool spotify: settings !== null && settings.musicServiceKind === Choice.MusicServiceKind.spotify
+    readonly property int source: settings ? settings.showOnOpen : -1
 
     FormSection {
         SegmentedPicker {
             label: "Music service"
-            options: [{ value: "appleMusic", text: "Apple Music" },
-                      { value: "spotify", text: "Spotify" }]
-            value: page.settings ? page.settings.musicServiceKind : ""
+            options: [{ value: Choice.MusicServiceKind.appleMusic, text: "Apple Music" },
+                      { value: Choice.MusicServiceKind.spotify, text: "Spotify" }]
+            value: page.settings ? page.settings.musicServiceKind : -1
             onChosen: value => page.controller.setMusicServiceKind(value)
         }
         Note {
@@ -101,7 +102,7 @@ FormPage {
         }
         Loader {
             width: parent.width
-            active: page.source === "dedicatedPlaylist"
+            active: page.source === Choice.ShowOnOpenSource.dedicatedPlaylist
             visible: active
             sourceComponent: PopupPicker {
                 label: "Playlist"
@@ -114,7 +115,7 @@ FormPage {
             }
         }
         Note {
-            visible: page.source !== "recentlyPlayed"
+            visible: page.source !== Choice.ShowOnOpenSource.recentlyPlayed
             text: "The full tracklist is only available in Library mode. In Playlist and Liked Songs, pinching a track shows its cover art instead."
         }
     }
@@ -122,9 +123,9 @@ FormPage {
     FormSection {
         SegmentedPicker {
             label: "Start albums"
-            options: [{ value: "inOrder", text: "From the first song" },
-                      { value: "shuffled", text: "Shuffled" }]
-            value: page.settings ? page.settings.playbackOrder : ""
+            options: [{ value: Choice.PlaybackOrder.inOrder, text: "From the first song" },
+                      { value: Choice.PlaybackOrder.shuffled, text: "Shuffled" }]
+            value: page.settings ? page.settings.playbackOrder : -1
             onChosen: value => page.controller.setPlaybackOrder(value)
         }
     }

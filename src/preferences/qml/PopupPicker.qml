@@ -10,8 +10,8 @@ Item {
     property var options: []
     property string textRole: "text"
     property string valueRole: "value"
-    property string value
-    signal chosen(string value)
+    property var value
+    signal chosen(var value)
 
     width: parent ? parent.width : 0
     implicitHeight: 30

@@ -8,8 +8,8 @@ Item {
     property string label
     // [{ value, text }]
     property var options: []
-    property string value
-    signal chosen(string value)
+    property var value
+    signal chosen(var value)
 
     width: parent ? parent.width : 0
     implicitHeight: 28
