@@ -30,6 +30,8 @@ constexpr int quitMenuEntry = -1;
 const QPoint playbackTab(179, 28);
 const QPoint loginButton(383, 187);
 const QRect loginRowArea(16, 160, 448, 56);
+// The Playback page's "Liked Songs" choice of what to browse.
+const QPoint likedSongsChoice(401, 358);
 
 struct World {
     std::unique_ptr<FakeSpotify> fake;
@@ -493,7 +495,33 @@ TEST_F(EndToEnd, Step5_RevokedTokensLogOutCleanly) {
     EXPECT_TRUE(loggedOut) << "the settings window does not show the logged-out state; "
                            << differingShare(row, world().loggedOutRow) * 100
                            << "% of its login row differs from it";
+    // Browsing the liked songs empties the panel's list, and their first page needs the login:
+    // the panel then has no albums and says why.
+    const QRect choice(settings->frame.topLeft() + likedSongsChoice - QPoint(40, 10),
+                       QSize(80, 20));
+    const QImage unchosen = screenshot().copy(choice);
+    ASSERT_TRUE(clickAt(settings->frame.topLeft() + likedSongsChoice));
+    EXPECT_TRUE(
+        waitUntil([&] { return differingShare(screenshot().copy(choice), unchosen) > 0.05; }, 5s))
+        << "the liked songs were not chosen";
+    keepScreenshot(QStringLiteral("5-liked-songs"));
     ASSERT_TRUE(closeSettings(*settings)) << "the settings window did not close";
+    summon();
+    ASSERT_TRUE(waitUntil([&panel] { return (panel = panelGeometry()).has_value(); }, 10s))
+        << "no panel after the shortcut";
+    const bool message = waitUntil(
+        [&] {
+            shot = screenshot();
+            return albumsShown(shot, *panel) == 0 &&
+                   colourShare(shot, *panel, Qt::white, 100) > 0.0005;
+        },
+        10s);
+    keepScreenshot(QStringLiteral("5-message"));
+    EXPECT_TRUE(message) << "the empty panel shows no message; " << albumsShown(shot, *panel)
+                         << " covers seen";
+    pressKeys(QStringLiteral("Escape"));
+    ASSERT_TRUE(waitUntil([] { return !panelGeometry().has_value(); }, 5s))
+        << "Escape did not hide the panel";
 
     ASSERT_TRUE(program().isRunning()) << program().output().toStdString();
     ASSERT_TRUE(pickTrayMenuEntry(quitMenuEntry, QStringLiteral("5-quit-menu")));
