@@ -1,7 +1,8 @@
-// Frame time of the cover flow while it scrolls without pause: nine textured 600-pixel covers,
-// the small and the big window, rendered by the basic render loop (on the calling thread, no
-// vsync) so that each frame's whole cost is measured: layout, bindings, scene graph and OpenGL
-// (llvmpipe under Xvfb). Run it on the X server: xvfb-run -a build/bench/bench/cover_flow_bench
+// Frame time of the cover flow while it scrolls without pause: nine textured 600-pixel covers in
+// a window of the panel's size for each view size (default window mode), rendered by the basic
+// render loop (on the calling thread, no vsync) so that each frame's whole cost is measured:
+// layout, bindings, scene graph and OpenGL (llvmpipe under Xvfb). Run it on the X server: xvfb-run
+// -a build/bench/bench/cover_flow_bench
 #include "PopupViews.h"
 #include "base/QtScheduler.h"
 #include "fakes/FakeMusicService.h"
@@ -17,6 +18,7 @@
 #include "popup/FeatureRegistry.h"
 #include "popup/InterfaceSounds.h"
 #include "popup/PanelControl.h"
+#include "popup/PanelGeometry.h"
 #include "popup/PopupViewModel.h"
 
 #include <QApplication>
@@ -63,7 +65,7 @@ QImage texturedCover(int seed) {
 
 // One cover flow on screen with twenty albums, all with covers.
 struct Scene {
-    explicit Scene(QSize windowSize, ViewSize viewSize) {
+    explicit Scene(ViewSize viewSize) {
         settings.setViewSize(viewSize);
         QList<Album> albums;
         for (int i = 0; i < 20; ++i) {
@@ -86,7 +88,7 @@ struct Scene {
             model->artworkStore()->publish(texturedCover(i), albums[i].id);
 
         installPopupViews(engine, *model->artworkStore());
-        window.resize(windowSize);
+        window.resize(PanelGeometry::panelSize(viewSize, settings.windowMode()).toSize());
         window.setColor(Qt::black);
         QQmlComponent component(&engine, popupViewUrl());
         root.reset(qobject_cast<QQuickItem*>(
@@ -140,8 +142,8 @@ struct Scene {
     bool swapped = false;
 };
 
-void scrollingFrames(benchmark::State& state, QSize windowSize, ViewSize viewSize) {
-    Scene scene(windowSize, viewSize);
+void scrollingFrames(benchmark::State& state, ViewSize viewSize) {
+    Scene scene(viewSize);
     std::vector<double> times;
     scene.model->scroll({true, ScrollPhase::began, {}, -6, 0});
     for (auto _ : state) {
@@ -159,11 +161,15 @@ void scrollingFrames(benchmark::State& state, QSize windowSize, ViewSize viewSiz
     }
 }
 
-BENCHMARK_CAPTURE(scrollingFrames, small, QSize(530, 240), ViewSize::small)
+BENCHMARK_CAPTURE(scrollingFrames, small, ViewSize::small)
     ->UseManualTime()
     ->Iterations(600)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(scrollingFrames, big, QSize(795, 360), ViewSize::big)
+BENCHMARK_CAPTURE(scrollingFrames, medium, ViewSize::medium)
+    ->UseManualTime()
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scrollingFrames, big, ViewSize::big)
     ->UseManualTime()
     ->Iterations(600)
     ->Unit(benchmark::kMillisecond);

@@ -27,7 +27,9 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <vector>
 
 namespace {
 
@@ -47,11 +49,12 @@ void waitFor(const std::function<bool()>& condition) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
 }
 
-void BM_ToggleToFirstFrame(benchmark::State& state) {
+void toggleToFirstFrame(benchmark::State& state, ViewSize viewSize) {
     QTemporaryDir home;
     const AppPaths paths{home.filePath("data"), home.filePath("config")};
     JsonFileDefaultsStore defaults(paths.defaultsFile());
     SettingsStore settings(defaults);
+    settings.setViewSize(viewSize);
     MusicServiceRegistry services([&settings] { return settings.musicServiceKind(); });
     services.registerFactory(MusicServiceKind::appleMusic,
                              [] { return std::make_unique<FakeMusicService>(); });
@@ -116,18 +119,37 @@ void BM_ToggleToFirstFrame(benchmark::State& state) {
     waitFor([&] { return warmUp.elapsed() > 1000; });
     hideAtOnce();
 
+    std::vector<double> times;
     for (auto _ : state) {
         swapped = false;
         QElapsedTimer timer;
         timer.start();
         panel.toggle();
         waitFor([&] { return swapped; });
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1000);
+        times.push_back(ms);
         hideAtOnce();
     }
     model.reset();
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) {
+        state.counters["median_ms"] = times[times.size() / 2];
+        state.counters["p99_ms"] = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+    }
 }
-BENCHMARK(BM_ToggleToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK_CAPTURE(toggleToFirstFrame, small, ViewSize::small)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
+BENCHMARK_CAPTURE(toggleToFirstFrame, medium, ViewSize::medium)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
+BENCHMARK_CAPTURE(toggleToFirstFrame, big, ViewSize::big)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
 
 } // namespace
 
