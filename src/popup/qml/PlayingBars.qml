@@ -20,7 +20,8 @@ Row {
             width: 3
             radius: 1
             color: "white"
-            anchors.bottom: parent.bottom
+            // Bottom-aligned by position: a delegate being torn down has no parent to anchor to.
+            y: bars.height - bar.height
             height: bar.modelData.low
             SequentialAnimation on height {
                 running: bars.visible
