@@ -1,5 +1,7 @@
 #include "base/JsonFieldReader.h"
 
+#include "support/JsonValueText.h"
+
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
@@ -8,15 +10,6 @@
 #include <string_view>
 
 namespace {
-
-// Parses any JSON value from its text, not only objects and arrays.
-QJsonValue parse(const char* text) {
-    QJsonParseError error;
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray("[") + text + QByteArray("]"), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << text;
-    return document.array().at(0);
-}
 
 constexpr qint64 int64Max = std::numeric_limits<qint64>::max();
 constexpr qint64 int64Min = std::numeric_limits<qint64>::min();
@@ -54,7 +47,7 @@ TEST(JsonFieldReader, IntegersAreExactSixtyFourBitWholeNumbers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(jsonInteger(parse(c.text)), c.integer);
+        EXPECT_EQ(jsonInteger(parseJsonValue(c.text)), c.integer);
     }
 }
 
@@ -102,19 +95,19 @@ TEST(JsonFieldReader, EachReaderTakesOnlyItsOwnType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const QJsonValue value = parse(c.text);
+        const QJsonValue value = parseJsonValue(c.text);
         EXPECT_EQ(jsonBool(value).has_value(), c.takenBy == "bool");
         EXPECT_EQ(jsonString(value).has_value(), c.takenBy == "string");
         EXPECT_EQ(jsonNumber(value).has_value(), c.takenBy == "number");
         EXPECT_EQ(jsonObject(value).has_value(), c.takenBy == "object");
         EXPECT_EQ(jsonArray(value).has_value(), c.takenBy == "array");
     }
-    EXPECT_EQ(jsonBool(parse("false")), false);
-    EXPECT_EQ(jsonString(parse("\"ü \\u00e9\"")), QString("ü é"));
-    EXPECT_EQ(jsonNumber(parse("-1.5e3")), -1500.0);
-    EXPECT_EQ(jsonNumber(parse("9007199254740993")), 9007199254740992.0);
-    EXPECT_EQ(jsonObject(parse("{\"a\":1}")), (QJsonObject{{"a", 1}}));
-    EXPECT_EQ(jsonArray(parse("[1,\"b\"]")), (QJsonArray{1, "b"}));
+    EXPECT_EQ(jsonBool(parseJsonValue("false")), false);
+    EXPECT_EQ(jsonString(parseJsonValue("\"ü \\u00e9\"")), QString("ü é"));
+    EXPECT_EQ(jsonNumber(parseJsonValue("-1.5e3")), -1500.0);
+    EXPECT_EQ(jsonNumber(parseJsonValue("9007199254740993")), 9007199254740992.0);
+    EXPECT_EQ(jsonObject(parseJsonValue("{\"a\":1}")), (QJsonObject{{"a", 1}}));
+    EXPECT_EQ(jsonArray(parseJsonValue("[1,\"b\"]")), (QJsonArray{1, "b"}));
 }
 
 // The members every case below reads from.
@@ -134,7 +127,7 @@ struct MemberRead {
 class JsonFieldReaderMember : public testing::TestWithParam<MemberRead> {};
 
 TEST_P(JsonFieldReaderMember, ReadsOrFails) {
-    JsonFieldReader reader(parse(record));
+    JsonFieldReader reader(parseJsonValue(record));
     ASSERT_TRUE(reader.ok());
     EXPECT_TRUE(GetParam().read(reader));
     EXPECT_EQ(reader.ok(), GetParam().ok);
@@ -194,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
 } // namespace
 
 TEST(JsonFieldReader, AFailureSticksThroughLaterGoodReads) {
-    JsonFieldReader reader(parse(record));
+    JsonFieldReader reader(parseJsonValue(record));
     EXPECT_EQ(reader.requiredInteger(QLatin1String("text")), 0);
     EXPECT_EQ(reader.requiredString(QLatin1String("text")), "x");
     EXPECT_EQ(reader.optionalInteger(QLatin1String("count")), 7);
@@ -204,12 +197,12 @@ TEST(JsonFieldReader, AFailureSticksThroughLaterGoodReads) {
 TEST(JsonFieldReader, AValueThatIsNoObjectFailsFromTheStart) {
     for (const char* text : {"[]", "\"{}\"", "null", "0"}) {
         SCOPED_TRACE(text);
-        JsonFieldReader reader(parse(text));
+        JsonFieldReader reader(parseJsonValue(text));
         EXPECT_FALSE(reader.ok());
         EXPECT_EQ(reader.optionalString(QLatin1String("text")), std::nullopt);
         EXPECT_FALSE(reader.ok());
     }
-    EXPECT_TRUE(JsonFieldReader(parse("{}")).ok());
+    EXPECT_TRUE(JsonFieldReader(parseJsonValue("{}")).ok());
 }
 
 TEST(JsonFieldReader, ParsesOnlyADocumentThatIsOneObject) {

@@ -1,18 +1,11 @@
 #include "model/RecordJson.h"
 
+#include "support/JsonValueText.h"
+
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Parses any JSON value, not only objects and arrays.
-QJsonValue parse(const char* text) {
-    QJsonParseError error;
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray("[") + text + QByteArray("]"), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << text;
-    return document.array().at(0);
-}
 
 // Through JSON text, as the records are stored.
 QJsonValue throughText(const QJsonArray& array) {
@@ -67,8 +60,8 @@ TEST(RecordJson, TracksKeepSixtyFourBitIntegersExactly) {
     EXPECT_EQ(*decoded, tracks);
 
     const auto fromText = decodeAlbumTrack(
-        parse(R"({"id":"t","title":"","artist":"","durationSeconds":1,"trackNumber":1,)"
-              R"("discNumber":1,"databaseID":9007199254740993})"));
+        parseJsonValue(R"({"id":"t","title":"","artist":"","durationSeconds":1,"trackNumber":1,)"
+                       R"("discNumber":1,"databaseID":9007199254740993})"));
     ASSERT_TRUE(fromText);
     EXPECT_EQ(fromText->databaseID, Q_INT64_C(9007199254740993));
 }
@@ -104,17 +97,17 @@ TEST(RecordJson, WritesFieldNamesAndTheirJsonForms) {
 }
 
 TEST(RecordJson, ReadsMissingOrNullOptionalsAsAbsentAndIgnoresUnknownKeys) {
-    const auto album =
-        decodeAlbum(parse(R"({"id":"i","title":"t","artist":"a","groupingKey":"g",)"
-                          R"("artworkURL":null,"service":null,"trackID":null,"artworkImages":null,)"
-                          R"("releaseYear":1971})"));
+    const auto album = decodeAlbum(
+        parseJsonValue(R"({"id":"i","title":"t","artist":"a","groupingKey":"g",)"
+                       R"("artworkURL":null,"service":null,"trackID":null,"artworkImages":null,)"
+                       R"("releaseYear":1971})"));
     ASSERT_TRUE(album);
     EXPECT_EQ(*album,
               (Album{"i", "t", "a", std::nullopt, "g", std::nullopt, std::nullopt, std::nullopt}));
 
-    const auto track = decodeAlbumTrack(
-        parse(R"({"id":"t","title":"","artist":"","durationSeconds":240.0,"trackNumber":1,)"
-              R"("discNumber":2,"databaseID":null})"));
+    const auto track = decodeAlbumTrack(parseJsonValue(
+        R"({"id":"t","title":"","artist":"","durationSeconds":240.0,"trackNumber":1,)"
+        R"("discNumber":2,"databaseID":null})"));
     ASSERT_TRUE(track);
     EXPECT_EQ(track->durationSeconds, 240);
     EXPECT_EQ(track->databaseID, std::nullopt);
@@ -139,7 +132,7 @@ template <typename F> std::function<bool(const QJsonValue&)> decoder(F decode) {
 class RecordJsonRejects : public testing::TestWithParam<BadRecord> {};
 
 TEST_P(RecordJsonRejects, TheWholeRecord) {
-    EXPECT_FALSE(GetParam().decodes(parse(GetParam().json))) << GetParam().json;
+    EXPECT_FALSE(GetParam().decodes(parseJsonValue(GetParam().json))) << GetParam().json;
 }
 
 const auto album = decoder(decodeAlbum);
@@ -197,7 +190,8 @@ TEST(RecordJson, AnAcceptedURLReadsBackAsItself) {
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
-        const QJsonValue image = parse(QByteArray(R"({"width": 640, "url": ")") + text + "\"}");
+        const QJsonValue image =
+            parseJsonValue(QByteArray(R"({"width": 640, "url": ")") + text + "\"}");
         const auto first = decodeArtworkImage(image);
         ASSERT_TRUE(first);
         const auto again = decodeArtworkImage(throughText({toJson(*first)}).toArray().at(0));
