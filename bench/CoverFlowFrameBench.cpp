@@ -85,7 +85,7 @@ struct Scene {
         model = std::make_unique<PopupViewModel>(settings, services, snapshots, artworkCache, panel,
                                                  sounds, scheduler);
         for (int i = 0; i < 20; ++i)
-            model->artworkStore()->publish(texturedCover(i), albums[i].id);
+            model->artworkStore()->publish(Cover::encode(texturedCover(i)).value(), albums[i].id);
 
         installPopupViews(engine, *model->artworkStore());
         window.resize(PanelGeometry::panelSize(viewSize, settings.windowMode()).toSize());

@@ -100,7 +100,7 @@ void toggleToFirstFrame(benchmark::State& state, ViewSize viewSize) {
                                              sounds, scheduler);
     panel.attachViewModel(*model);
     for (int i = 0; i < albums.size(); ++i)
-        model->artworkStore()->publish(plainCover(i), albums[i].id);
+        model->artworkStore()->publish(Cover::encode(plainCover(i)).value(), albums[i].id);
     installPopupViews(engine, *model->artworkStore());
     panel.ensurePanel();
 

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -44,27 +43,26 @@ std::optional<QString> ArtworkCache::filePath(const QString& key) const {
     return QDir(m_folder).filePath(fileName(key));
 }
 
-std::optional<QImage> ArtworkCache::memoryImage(const QString& key) {
-    return m_memory.image(key);
+std::optional<Cover> ArtworkCache::memoryCover(const QString& key) {
+    return m_memory.cover(key);
 }
 
-std::optional<QImage> ArtworkCache::diskImage(const QString& key) {
+std::optional<Cover> ArtworkCache::diskCover(const QString& key) {
     const auto path = filePath(key);
     if (!path)
         return std::nullopt;
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray data = file.readAll();
-    std::optional<QImage> image = artworkThumbnail(data, diskThumbnailSize);
-    if (!image)
+    std::optional<Cover> cover = Cover::fromEncoded(file.readAll());
+    if (!cover)
         return std::nullopt;
-    m_memory.insert(key, *image, data.size());
-    return image;
+    m_memory.insert(key, *cover, cover->bytes().size());
+    return cover;
 }
 
-QFuture<std::optional<QImage>> ArtworkCache::diskImageInBackground(QString key) {
-    return QtConcurrent::run(&m_storePool, [this, key = std::move(key)] { return diskImage(key); });
+QFuture<std::optional<Cover>> ArtworkCache::diskCoverInBackground(QString key) {
+    return QtConcurrent::run(&m_storePool, [this, key = std::move(key)] { return diskCover(key); });
 }
 
 quint64 ArtworkCache::generation() const {
@@ -72,39 +70,37 @@ quint64 ArtworkCache::generation() const {
     return m_generation;
 }
 
-void ArtworkCache::store(const QImage& image, const QString& key, qint64 cost, quint64 generation) {
-    if (keepInMemory(image, key, cost, generation))
-        writeFile(image, key, generation);
+void ArtworkCache::store(const Cover& cover, const QString& key, qint64 cost, quint64 generation) {
+    if (keepInMemory(cover, key, cost, generation))
+        writeFile(cover, key, generation);
 }
 
-void ArtworkCache::storeInBackground(QImage image, QString key, qint64 cost, quint64 generation) {
-    if (!keepInMemory(image, key, cost, generation))
+void ArtworkCache::storeInBackground(Cover cover, QString key, qint64 cost, quint64 generation) {
+    if (!keepInMemory(cover, key, cost, generation))
         return;
-    m_storePool.start([this, image = std::move(image), key = std::move(key), generation] {
-        writeFile(image, key, generation);
+    m_storePool.start([this, cover = std::move(cover), key = std::move(key), generation] {
+        writeFile(cover, key, generation);
     });
 }
 
-bool ArtworkCache::keepInMemory(const QImage& image, const QString& key, qint64 cost,
+bool ArtworkCache::keepInMemory(const Cover& cover, const QString& key, qint64 cost,
                                 quint64 generation) {
     std::lock_guard lock(m_clearMutex);
     if (generation != m_generation)
         return false;
-    m_memory.insert(key, image, cost);
+    m_memory.insert(key, cover, cost);
     return true;
 }
 
-void ArtworkCache::writeFile(const QImage& image, const QString& key, quint64 generation) {
+void ArtworkCache::writeFile(const Cover& cover, const QString& key, quint64 generation) {
     const auto path = filePath(key);
-    if (!path || image.isNull())
+    if (!path || cover.isNull())
         return;
     // Written beside the target and renamed over it, so a reader never sees half a JPEG.
     QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly))
         return;
-    QImageWriter writer(&file, "jpeg");
-    writer.setQuality(jpegQuality);
-    if (!writer.write(image))
+    if (file.write(cover.bytes()) != cover.bytes().size())
         return; // the unfinished file is discarded with `file`
     std::lock_guard lock(m_clearMutex);
     if (generation == m_generation)

@@ -16,8 +16,8 @@
 #include <mutex>
 #include <optional>
 
-// The process-wide store of album covers by artwork key: decoded images in memory, JPEG files in
-// the folder "artwork" of the application folder, and the fetches in flight so that no cover is
+// The process-wide store of album covers by artwork key: covers in memory, JPEG files in the
+// folder "artwork" of the application folder, and the fetches in flight so that no cover is
 // fetched twice at once.
 class ArtworkCache {
 public:
@@ -37,18 +37,19 @@ public:
     // Absent when there is no artwork folder.
     std::optional<QString> filePath(const QString& key) const;
 
-    std::optional<QImage> memoryImage(const QString& key);
-    // Reads the key's file (on the calling thread) and keeps a hit in memory, costed by file size.
-    std::optional<QImage> diskImage(const QString& key);
-    // diskImage() on the cache's worker thread, after the stores queued before it.
-    QFuture<std::optional<QImage>> diskImageInBackground(QString key);
+    std::optional<Cover> memoryCover(const QString& key);
+    // Reads the key's file (on the calling thread), decoding it once to check it, and keeps a hit
+    // in memory, costed by file size.
+    std::optional<Cover> diskCover(const QString& key);
+    // diskCover() on the cache's worker thread, after the stores queued before it.
+    QFuture<std::optional<Cover>> diskCoverInBackground(QString key);
 
     // Counts the calls of clearAll(); a store begun under an older generation writes nothing.
     quint64 generation() const;
-    // Keeps the image in memory and writes it as JPEG, atomically, on the calling thread.
-    void store(const QImage& image, const QString& key, qint64 cost, quint64 generation);
-    // Keeps the image in memory at once and writes its file on a worker thread of the cache.
-    void storeInBackground(QImage image, QString key, qint64 cost, quint64 generation);
+    // Keeps the cover in memory and writes its bytes, atomically, on the calling thread.
+    void store(const Cover& cover, const QString& key, qint64 cost, quint64 generation);
+    // Keeps the cover in memory at once and writes its file on a worker thread of the cache.
+    void storeInBackground(Cover cover, QString key, qint64 cost, quint64 generation);
     void waitForBackgroundStores();
 
     // Registers a fetch of the key; nothing when one is in flight already.
@@ -67,8 +68,8 @@ public:
     static std::optional<QImage> downscale(const QImage& image, double maxDimension);
 
 private:
-    bool keepInMemory(const QImage& image, const QString& key, qint64 cost, quint64 generation);
-    void writeFile(const QImage& image, const QString& key, quint64 generation);
+    bool keepInMemory(const Cover& cover, const QString& key, qint64 cost, quint64 generation);
+    void writeFile(const Cover& cover, const QString& key, quint64 generation);
 
     QString m_folder; // empty: no folder
     ArtworkMemoryCache m_memory;

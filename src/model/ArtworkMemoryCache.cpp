@@ -5,16 +5,16 @@
 ArtworkMemoryCache::ArtworkMemoryCache(qsizetype countLimit, qint64 costLimit)
     : m_countLimit(countLimit), m_costLimit(costLimit) {}
 
-std::optional<QImage> ArtworkMemoryCache::image(const QString& key) {
+std::optional<Cover> ArtworkMemoryCache::cover(const QString& key) {
     std::lock_guard lock(m_mutex);
     const auto found = m_index.constFind(key);
     if (found == m_index.cend())
         return std::nullopt;
     m_entries.splice(m_entries.begin(), m_entries, *found);
-    return (*found)->image;
+    return (*found)->cover;
 }
 
-void ArtworkMemoryCache::insert(const QString& key, const QImage& image, qint64 cost) {
+void ArtworkMemoryCache::insert(const QString& key, const Cover& cover, qint64 cost) {
     cost = std::max<qint64>(cost, 0);
     std::lock_guard lock(m_mutex);
     if (const auto found = m_index.constFind(key); found != m_index.cend())
@@ -22,7 +22,7 @@ void ArtworkMemoryCache::insert(const QString& key, const QImage& image, qint64 
     // An entry that alone exceeds the cost limit would only push everything else out.
     if (cost > m_costLimit || m_countLimit <= 0)
         return;
-    m_entries.push_front({key, image, cost});
+    m_entries.push_front({key, cover, cost});
     m_index.insert(key, m_entries.begin());
     m_totalCost += cost;
     while (m_entries.size() > size_t(m_countLimit) || m_totalCost > m_costLimit)

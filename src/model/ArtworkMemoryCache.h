@@ -1,14 +1,15 @@
 #pragma once
 
+#include "model/Cover.h"
+
 #include <QHash>
-#include <QImage>
 #include <QString>
 
 #include <list>
 #include <mutex>
 #include <optional>
 
-// Decoded covers in memory, usable from any thread. Bounded both by the number of entries and by
+// Covers in memory, usable from any thread. Bounded both by the number of entries and by
 // their total cost (a byte count the caller gives); the least recently used entries go first.
 // Not a QCache: it bounds one total cost only and gives no way to drop its least recently used
 // entry for a second bound; folding the count into the cost (each entry costing at least
@@ -17,8 +18,8 @@ class ArtworkMemoryCache {
 public:
     ArtworkMemoryCache(qsizetype countLimit, qint64 costLimit);
 
-    std::optional<QImage> image(const QString& key);
-    void insert(const QString& key, const QImage& image, qint64 cost);
+    std::optional<Cover> cover(const QString& key);
+    void insert(const QString& key, const Cover& cover, qint64 cost);
     void clear();
 
     qsizetype count() const;
@@ -27,7 +28,7 @@ public:
 private:
     struct Entry {
         QString key;
-        QImage image;
+        Cover cover;
         qint64 cost;
     };
     void removeLocked(std::list<Entry>::iterator entry);

@@ -20,8 +20,8 @@ namespace {
 
 constexpr auto publicationDelay = 50ms;
 
-// Asks the service for the cover and scales it down to the cover size. Never throws.
-QCoro::Task<std::optional<QImage>> fetchCover(MusicService* service, Album album) {
+// Asks the service for the cover, scales it down to the cover size and encodes it. Never throws.
+QCoro::Task<std::optional<Cover>> fetchCover(MusicService* service, Album album) {
     std::optional<QImage> image;
     try {
         image = co_await service->loadArtwork(album, ArtworkStore::coverSize);
@@ -30,11 +30,14 @@ QCoro::Task<std::optional<QImage>> fetchCover(MusicService* service, Album album
     }
     if (!image || image->isNull())
         co_return std::nullopt;
-    if (std::max(image->width(), image->height()) <= ArtworkStore::coverSize)
-        co_return image;
-    co_return co_await QtConcurrent::run([original = *image] {
-        return ArtworkCache::downscale(original, ArtworkStore::coverSize).value_or(original);
+    QFuture<std::optional<Cover>> encoding = QtConcurrent::run([original = *image] {
+        if (std::max(original.width(), original.height()) <= ArtworkStore::coverSize)
+            return Cover::encode(original);
+        return Cover::encode(
+            ArtworkCache::downscale(original, ArtworkStore::coverSize).value_or(original));
     });
+    const std::optional<Cover> cover = co_await encoding;
+    co_return cover;
 }
 
 } // namespace
@@ -79,8 +82,8 @@ void ArtworkStore::prefetch(const QList<Album>& albums, qsizetype centre, MusicS
             const Album& album = albums[index];
             if (m_artwork.contains(album.id))
                 continue;
-            if (const auto image = m_cache.memoryImage(artworkKey(album)))
-                publish(*image, album.id);
+            if (const auto cover = m_cache.memoryCover(artworkKey(album)))
+                publish(*cover, album.id);
         }
     }
     for (const qsizetype index : window)
@@ -93,11 +96,11 @@ void ArtworkStore::load(const Album& album, MusicService& service) {
     });
 }
 
-void ArtworkStore::publish(const QImage& image, const QString& albumID) {
-    m_scheduler.after(publicationDelay, this, [this, image, albumID, generation = m_generation] {
+void ArtworkStore::publish(const Cover& cover, const QString& albumID) {
+    m_scheduler.after(publicationDelay, this, [this, cover, albumID, generation = m_generation] {
         if (m_suspendPublishing || generation != m_generation)
             return;
-        m_artwork.insert(albumID, image);
+        m_artwork.insert(albumID, cover);
         emit changed();
     });
 }
@@ -106,8 +109,8 @@ QCoro::Task<> ArtworkStore::loadCover(Album album, MusicService* service, Cancel
     const QString key = artworkKey(album);
     if (m_artwork.contains(album.id))
         co_return;
-    if (auto image = m_cache.memoryImage(key)) {
-        publish(*image, album.id);
+    if (auto cover = m_cache.memoryCover(key)) {
+        publish(*cover, album.id);
         co_return;
     }
     QPointer<ArtworkStore> self(this);
@@ -115,11 +118,11 @@ QCoro::Task<> ArtworkStore::loadCover(Album album, MusicService* service, Cancel
     // Only a file that is there costs a trip to the worker thread, where its JPEG is decoded.
     if (const auto path = m_cache.filePath(key); path && QFileInfo::exists(*path)) {
         const quint64 generation = m_generation;
-        const std::optional<QImage> image = co_await cache->diskImageInBackground(key);
+        const std::optional<Cover> cover = co_await cache->diskCoverInBackground(key);
         if (!self || generation != m_generation)
             co_return; // cleared meanwhile
-        if (image) {
-            publish(*image, album.id);
+        if (cover) {
+            publish(*cover, album.id);
             co_return;
         }
     }
@@ -129,16 +132,16 @@ QCoro::Task<> ArtworkStore::loadCover(Album album, MusicService* service, Cancel
     if (!fetch)
         co_return; // in flight already; not waited for
     const quint64 cacheGeneration = m_cache.generation();
-    const std::optional<QImage> image = co_await fetchCover(service, album);
+    const std::optional<Cover> cover = co_await fetchCover(service, album);
     cache->endFetch(key, fetch);
     if (!self || fetch->isCancelled() || (warmUp && warmUp->load()))
         co_return; // the caches were cleared or the warm-up ended meanwhile: no trace
-    if (!image) {
+    if (!cover) {
         m_failedArtworkKeys.insert(key);
         co_return;
     }
-    publish(*image, album.id);
-    m_cache.storeInBackground(*image, key, image->sizeInBytes(), cacheGeneration);
+    publish(*cover, album.id);
+    m_cache.storeInBackground(*cover, key, cover->bytes().size(), cacheGeneration);
 }
 
 void ArtworkStore::warmUp(QList<Album> albums, MusicService& service) {

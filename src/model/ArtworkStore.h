@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/Album.h"
+#include "model/Cover.h"
 
 #include <QHash>
-#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -21,8 +21,9 @@ class Scheduler;
 
 // The covers of the albums on show, published by album id for the views. Fills itself from the
 // artwork caches and, for covers not cached yet, from the music service, publishing each cover a
-// moment after it is found. Main thread only; fetching, scaling and JPEG reading and writing
-// happen elsewhere.
+// moment after it is found. Covers stay encoded here (the views decode the few they draw), so the
+// table can keep a whole library's. Main thread only; fetching, scaling and JPEG reading and
+// writing happen elsewhere.
 class ArtworkStore final : public QObject {
     Q_OBJECT
 
@@ -34,7 +35,7 @@ public:
                  QObject* parent = nullptr);
     ~ArtworkStore() override;
 
-    const QHash<QString, QImage>& artwork() const { return m_artwork; }
+    const QHash<QString, Cover>& artwork() const { return m_artwork; }
 
     bool suspendPublishing() const { return m_suspendPublishing; }
     void setSuspendPublishing(bool suspend) { m_suspendPublishing = suspend; }
@@ -54,7 +55,7 @@ public:
     void load(const Album& album, MusicService& service);
     // Shows the cover under the album id after a short delay, unless publishing is suspended
     // then or the store has been cleared since.
-    void publish(const QImage& image, const QString& albumID);
+    void publish(const Cover& cover, const QString& albumID);
 
     static std::array<qsizetype, 9> prefetchWindow(qsizetype count, qsizetype centre);
 
@@ -72,7 +73,7 @@ private:
     MusicServiceRegistry& m_services;
     Scheduler& m_scheduler;
 
-    QHash<QString, QImage> m_artwork;
+    QHash<QString, Cover> m_artwork;
     bool m_suspendPublishing = false;
     QSet<QString> m_failedArtworkKeys;
     CancelFlag m_warmUp;

@@ -2,7 +2,7 @@
 
 #include "model/ArtworkStore.h"
 
-#include <QImage>
+#include <algorithm>
 
 CoverImageProvider::CoverImageProvider(ArtworkStore& store)
     : QQuickImageProvider(QQuickImageProvider::Image), m_store(&store) {}
@@ -11,9 +11,10 @@ QString CoverImageProvider::coverSource(const ArtworkStore& store, const QString
     const auto found = store.artwork().constFind(albumID);
     if (found == store.artwork().constEnd() || found->isNull())
         return {};
+    // One arg() for all: an id's percent signs would otherwise be taken for places to fill.
     return QStringLiteral("image://%1/%2?v=%3")
-        .arg(QLatin1String(name), QString::fromLatin1(QUrl::toPercentEncoding(albumID)))
-        .arg(found->cacheKey());
+        .arg(QLatin1String(name), QString::fromLatin1(QUrl::toPercentEncoding(albumID)),
+             QString::number(found->serial()));
 }
 
 QImage CoverImageProvider::requestImage(const QString& id, QSize* size,
@@ -24,11 +25,30 @@ QImage CoverImageProvider::requestImage(const QString& id, QSize* size,
         (query < 0 ? QStringView(id) : QStringView(id).first(query)).toUtf8());
     QImage image;
     if (m_store)
-        image = m_store->artwork().value(albumID);
+        image = decoded(m_store->artwork().value(albumID));
     if (size)
         *size = image.size();
     if (!image.isNull() && requestedSize.isValid() && requestedSize != image.size())
         image =
             image.scaled(requestedSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return image;
+}
+
+QImage CoverImageProvider::decoded(const Cover& cover) {
+    if (cover.isNull())
+        return {};
+    const auto found = std::find_if(m_decoded.begin(), m_decoded.end(), [&](const Decoded& entry) {
+        return entry.serial == cover.serial();
+    });
+    if (found != m_decoded.end()) {
+        std::rotate(m_decoded.begin(), found, std::next(found));
+        return m_decoded.front().image;
+    }
+    QImage image = cover.decode();
+    if (image.isNull())
+        return image;
+    m_decoded.push_front({cover.serial(), image});
+    if (m_decoded.size() > decodedLimit)
+        m_decoded.pop_back();
     return image;
 }

@@ -1,18 +1,25 @@
 #pragma once
 
+#include "model/Cover.h"
+
+#include <QImage>
 #include <QPointer>
 #include <QQuickImageProvider>
 #include <QString>
 #include <QUrl>
 
+#include <deque>
+
 class ArtworkStore;
-class QImage;
 
 // Serves the covers of the artwork store to the views as "image://cover/<album id>?v=<version>";
-// the version changes with each published image, so a new cover replaces the old at once.
+// the version changes with each published cover, so a new cover replaces the old at once. The
+// store keeps covers encoded; this decodes them on request and keeps the last few decoded, enough
+// for the cards on show and the ones a move brings back.
 class CoverImageProvider final : public QQuickImageProvider {
 public:
     static constexpr const char* name = "cover";
+    static constexpr size_t decodedLimit = 16;
 
     explicit CoverImageProvider(ArtworkStore& store);
 
@@ -22,5 +29,12 @@ public:
     static QString coverSource(const ArtworkStore& store, const QString& albumID);
 
 private:
+    struct Decoded {
+        quint64 serial;
+        QImage image;
+    };
+    QImage decoded(const Cover& cover);
+
     QPointer<ArtworkStore> m_store;
+    std::deque<Decoded> m_decoded; // most recently used first
 };

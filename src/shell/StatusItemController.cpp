@@ -144,10 +144,18 @@ QCoro::Task<> StatusItemController::updateNowPlayingIcon() {
 }
 
 QCoro::Task<std::optional<QImage>> StatusItemController::cachedCover(QString key) {
-    if (auto image = m_c.artwork.memoryImage(key))
-        co_return image;
-    auto disk = m_c.artwork.diskImageInBackground(key);
-    co_return co_await disk;
+    std::optional<Cover> cover = m_c.artwork.memoryCover(key);
+    if (!cover) {
+        auto disk = m_c.artwork.diskCoverInBackground(key);
+        cover = co_await disk;
+    }
+    if (!cover)
+        co_return std::nullopt;
+    auto decoding = QtConcurrent::run([cover = *cover] { return cover.decode(); });
+    const QImage image = co_await decoding;
+    if (image.isNull())
+        co_return std::nullopt;
+    co_return std::optional<QImage>(image);
 }
 
 // After every suspension: stop when the controller is gone or the user turned the dynamic icon

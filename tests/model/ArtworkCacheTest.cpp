@@ -15,6 +15,10 @@ QImage filledImage(int width, int height, QColor colour = Qt::darkCyan) {
     return image;
 }
 
+Cover filledCover(int width, int height, QColor colour = Qt::darkCyan) {
+    return Cover::encode(filledImage(width, height, colour)).value();
+}
+
 QByteArray
 jpegData(const QImage& image,
          QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone) {
@@ -94,8 +98,8 @@ TEST(ArtworkCacheThumbnail, HonoursOrientationAndNeverEnlarges) {
 }
 
 TEST_F(ArtworkCacheFixture, StoresJpegAndFindsItInMemoryThenOnDisk) {
-    cache.store(filledImage(300, 200), "spotify:a", 1000, cache.generation());
-    const auto memory = cache.memoryImage("spotify:a");
+    cache.store(filledCover(300, 200), "spotify:a", 1000, cache.generation());
+    const auto memory = cache.memoryCover("spotify:a");
     ASSERT_TRUE(memory);
     EXPECT_EQ(memory->size(), QSize(300, 200));
 
@@ -108,13 +112,13 @@ TEST_F(ArtworkCacheFixture, StoresJpegAndFindsItInMemoryThenOnDisk) {
 
     // A fresh process: memory starts empty; a disk hit fills it, so the next lookup needs no file.
     ArtworkCache restarted(paths);
-    EXPECT_FALSE(restarted.memoryImage("spotify:a"));
-    EXPECT_FALSE(restarted.diskImage("appleMusic:a"));
-    const auto disk = restarted.diskImage("spotify:a");
+    EXPECT_FALSE(restarted.memoryCover("spotify:a"));
+    EXPECT_FALSE(restarted.diskCover("appleMusic:a"));
+    const auto disk = restarted.diskCover("spotify:a");
     ASSERT_TRUE(disk);
     EXPECT_EQ(disk->size(), QSize(300, 200));
     ASSERT_TRUE(QFile::remove(file));
-    EXPECT_TRUE(restarted.memoryImage("spotify:a"));
+    EXPECT_TRUE(restarted.memoryCover("spotify:a"));
 }
 
 TEST_F(ArtworkCacheFixture, DiskHitsAreThumbnailsCostedByFileSize) {
@@ -123,7 +127,7 @@ TEST_F(ArtworkCacheFixture, DiskHitsAreThumbnailsCostedByFileSize) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(data);
     file.close();
-    const auto image = cache.diskImage("k");
+    const auto image = cache.diskCover("k");
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size(), QSize(600, 400));
 
@@ -131,88 +135,88 @@ TEST_F(ArtworkCacheFixture, DiskHitsAreThumbnailsCostedByFileSize) {
     ASSERT_TRUE(corrupt.open(QIODevice::WriteOnly));
     corrupt.write("garbage");
     corrupt.close();
-    EXPECT_FALSE(cache.diskImage("corrupt"));
-    EXPECT_FALSE(cache.memoryImage("corrupt"));
+    EXPECT_FALSE(cache.diskCover("corrupt"));
+    EXPECT_FALSE(cache.memoryCover("corrupt"));
 }
 
 TEST_F(ArtworkCacheFixture, ReplacesAFileWholeSoReadersNeverSeeHalfAJpeg) {
-    cache.store(filledImage(64, 64, Qt::red), "k", 1, cache.generation());
+    cache.store(filledCover(64, 64, Qt::red), "k", 1, cache.generation());
     QFile reader(*cache.filePath("k"));
     ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
 
-    cache.store(filledImage(640, 640, Qt::blue), "k", 1, cache.generation());
+    cache.store(filledCover(640, 640, Qt::blue), "k", 1, cache.generation());
     // The open reader still holds the whole old file: the new one was renamed over it, not
     // rewritten in place.
     const QImage old = QImage::fromData(reader.readAll());
     EXPECT_EQ(old.size(), QSize(64, 64));
     EXPECT_EQ(artworkFiles(), QStringList{ArtworkCache::fileName("k")});
     ArtworkCache restarted(paths);
-    EXPECT_EQ(restarted.diskImage("k")->size(), QSize(600, 600));
+    EXPECT_EQ(restarted.diskCover("k")->size(), QSize(600, 600));
 }
 
 TEST(ArtworkCacheWithoutFolder, OnlyFillsMemory) {
     ArtworkCache cache(AppPaths{});
     EXPECT_FALSE(cache.filePath("k"));
-    cache.store(filledImage(10, 10), "k", 1, cache.generation());
-    EXPECT_TRUE(cache.memoryImage("k"));
-    EXPECT_FALSE(cache.diskImage("other"));
+    cache.store(filledCover(10, 10), "k", 1, cache.generation());
+    EXPECT_TRUE(cache.memoryCover("k"));
+    EXPECT_FALSE(cache.diskCover("other"));
 }
 
 TEST(ArtworkCacheMemory, IsBoundedByCountAndCost) {
     ArtworkCache cache(AppPaths{});
-    const QImage image = filledImage(4, 4);
+    const Cover image = filledCover(4, 4);
     // 80 covers at most, and 48 MiB at most.
     for (int i = 0; i <= 80; ++i)
         cache.store(image, QString("count:%1").arg(i), 1, cache.generation());
-    EXPECT_FALSE(cache.memoryImage("count:0"));
-    EXPECT_TRUE(cache.memoryImage("count:1"));
-    EXPECT_TRUE(cache.memoryImage("count:80"));
+    EXPECT_FALSE(cache.memoryCover("count:0"));
+    EXPECT_TRUE(cache.memoryCover("count:1"));
+    EXPECT_TRUE(cache.memoryCover("count:80"));
 
     const qint64 third = 16 * 1024 * 1024;
     for (int i = 0; i < 4; ++i)
         cache.store(image, QString("cost:%1").arg(i), third, cache.generation());
-    EXPECT_FALSE(cache.memoryImage("cost:0"));
+    EXPECT_FALSE(cache.memoryCover("cost:0"));
     for (int i = 1; i < 4; ++i)
-        EXPECT_TRUE(cache.memoryImage(QString("cost:%1").arg(i))) << i;
+        EXPECT_TRUE(cache.memoryCover(QString("cost:%1").arg(i))) << i;
 }
 
 TEST(ArtworkCacheMemory, KeepsEverythingWithinBothLimits) {
     ArtworkCache cache(AppPaths{});
-    const QImage image = filledImage(4, 4);
+    const Cover image = filledCover(4, 4);
     // 79 small covers and one of 40 MiB: 80 covers, under 48 MiB in all.
     for (int i = 0; i < 79; ++i)
         cache.store(image, QString("small:%1").arg(i), 100 * 1024, cache.generation());
     cache.store(image, "large", 40 * 1024 * 1024, cache.generation());
     for (int i = 0; i < 79; ++i)
-        EXPECT_TRUE(cache.memoryImage(QString("small:%1").arg(i))) << i;
-    EXPECT_TRUE(cache.memoryImage("large"));
+        EXPECT_TRUE(cache.memoryCover(QString("small:%1").arg(i))) << i;
+    EXPECT_TRUE(cache.memoryCover("large"));
 }
 
 TEST(ArtworkMemoryCache, EvictsLeastRecentlyUsedFirst) {
     ArtworkMemoryCache memory(3, 100);
-    const QImage image(1, 1, QImage::Format_RGB32);
+    const Cover image = filledCover(1, 1);
     memory.insert("a", image, 10);
     memory.insert("b", image, 10);
     memory.insert("c", image, 10);
-    EXPECT_TRUE(memory.image("a")); // now most recent
+    EXPECT_TRUE(memory.cover("a")); // now most recent
     memory.insert("d", image, 10);
-    EXPECT_FALSE(memory.image("b"));
-    EXPECT_TRUE(memory.image("a"));
+    EXPECT_FALSE(memory.cover("b"));
+    EXPECT_TRUE(memory.cover("a"));
 
     memory.insert("a", image, 60); // replacing an entry replaces its cost
     EXPECT_EQ(memory.totalCost(), 80);
     memory.insert("e", image, 30); // 110 is over the cost limit: the oldest, "c", goes
     EXPECT_EQ(memory.totalCost(), 100);
-    EXPECT_FALSE(memory.image("c"));
-    EXPECT_TRUE(memory.image("d"));
+    EXPECT_FALSE(memory.cover("c"));
+    EXPECT_TRUE(memory.cover("d"));
 
     memory.insert("huge", image, 101); // alone beyond the limit: not kept, nothing evicted
-    EXPECT_FALSE(memory.image("huge"));
+    EXPECT_FALSE(memory.cover("huge"));
     EXPECT_EQ(memory.count(), 3);
 }
 
 TEST_F(ArtworkCacheFixture, ClearAllEmptiesEverythingButKeepsTheFolder) {
-    cache.store(filledImage(8, 8), "k", 1, cache.generation());
+    cache.store(filledCover(8, 8), "k", 1, cache.generation());
     QDir(artworkFolder()).mkdir("stray");
     const auto fetch = cache.beginFetch("inflight");
     ASSERT_TRUE(fetch);
@@ -220,7 +224,7 @@ TEST_F(ArtworkCacheFixture, ClearAllEmptiesEverythingButKeepsTheFolder) {
     cache.clearAll();
     EXPECT_TRUE(fetch->isCancelled());
     EXPECT_TRUE(cache.beginFetch("inflight")); // the table is empty
-    EXPECT_FALSE(cache.memoryImage("k"));
+    EXPECT_FALSE(cache.memoryCover("k"));
     EXPECT_TRUE(QDir(artworkFolder()).exists());
     EXPECT_TRUE(QDir(artworkFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
@@ -228,8 +232,8 @@ TEST_F(ArtworkCacheFixture, ClearAllEmptiesEverythingButKeepsTheFolder) {
 TEST_F(ArtworkCacheFixture, AStoreBegunBeforeClearAllLeavesNothing) {
     const quint64 before = cache.generation();
     cache.clearAll();
-    cache.store(filledImage(8, 8), "k", 1, before);
-    EXPECT_FALSE(cache.memoryImage("k"));
+    cache.store(filledCover(8, 8), "k", 1, before);
+    EXPECT_FALSE(cache.memoryCover("k"));
     EXPECT_TRUE(artworkFiles().isEmpty());
 }
 
@@ -248,7 +252,7 @@ TEST_F(ArtworkCacheFixture, AFetchOnlyEndsItsOwnInflightEntry) {
 }
 
 TEST_F(ArtworkCacheFixture, StoresInTheBackground) {
-    cache.storeInBackground(filledImage(8, 8), "k", 1, cache.generation());
+    cache.storeInBackground(filledCover(8, 8), "k", 1, cache.generation());
     cache.waitForBackgroundStores();
     EXPECT_EQ(artworkFiles(), QStringList{ArtworkCache::fileName("k")});
 }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -21,9 +22,16 @@ QImage cover(int width = 64, int height = 64, QColor colour = Qt::darkRed) {
     return image;
 }
 
+Cover encodedCover() {
+    return Cover::encode(cover()).value();
+}
+
 class ArtworkStoreFixture : public ::testing::Test, protected FakeServiceSet {
 protected:
-    ~ArtworkStoreFixture() override { cache.waitForBackgroundStores(); }
+    ~ArtworkStoreFixture() override {
+        settle(); // no load may resume once the store and the cache are gone
+        cache.waitForBackgroundStores();
+    }
 
     static QList<Album> albums(int count) {
         QList<Album> list;
@@ -51,6 +59,15 @@ protected:
                 return done();
             },
             5000);
+    }
+    // Fetched covers are encoded on a worker thread before they are published; this lets every
+    // encode finish and its load go on, then lets the publication delay pass.
+    void settle() {
+        for (int pass = 0; pass < 3; ++pass) {
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+        }
+        scheduler.advance(50ms);
     }
 
     QTemporaryDir home;
@@ -85,12 +102,17 @@ TEST_F(ArtworkStoreFixture, PrefetchFetchesTheWindowInOrderAndPublishesLater) {
               (QStringList{"album17", "album18", "album19", "album0", "album1", "album2", "album3",
                            "album4", "album5"}));
     EXPECT_EQ(std::get<1>(appleMusic->ops.loadArtwork.lastCall()), 600);
+    // Each cover is kept in memory as its publication is scheduled.
+    for (const int album : {17, 18, 19, 0, 1, 2, 3, 4, 5})
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return cache.memoryCover(QString("appleMusic:album%1").arg(album)).has_value();
+        }));
     EXPECT_TRUE(store.artwork().isEmpty());
     scheduler.advance(49ms);
     EXPECT_TRUE(store.artwork().isEmpty());
     scheduler.advance(1ms);
     EXPECT_EQ(store.artwork().size(), 9);
-    EXPECT_TRUE(cache.memoryImage("appleMusic:album17"));
+    EXPECT_TRUE(cache.memoryCover("appleMusic:album17"));
     cache.waitForBackgroundStores();
     EXPECT_EQ(fileCount(), 9);
 }
@@ -107,24 +129,23 @@ TEST_F(ArtworkStoreFixture, AShortListFetchesEachAlbumOnce) {
         EXPECT_EQ(fetchedIDs(appleMusic), (QStringList{"album2", "album0", "album1"}));
         while (appleMusic->ops.loadArtwork.waitingCount() > 0)
             appleMusic->ops.loadArtwork.resolve(cover());
-        scheduler.advance(50ms);
-        EXPECT_EQ(store.artwork().size(), 3);
+        EXPECT_TRUE(waitUntil([this] { return store.artwork().size() == 3; }));
     }
 }
 
 TEST_F(ArtworkStoreFixture, MemoryAndDiskHitsNeedNoService) {
-    cache.store(cover(), "appleMusic:album0", 1, cache.generation());
-    ArtworkCache(paths).store(cover(), "appleMusic:album1", 1, 0); // on disk only
+    cache.store(encodedCover(), "appleMusic:album0", 1, cache.generation());
+    ArtworkCache(paths).store(encodedCover(), "appleMusic:album1", 1, 0); // on disk only
     store.load(albums(2)[0], *appleMusic);
     store.load(albums(2)[1], *appleMusic);
     ASSERT_TRUE(waitUntil([this] { return store.artwork().size() == 2; }));
     EXPECT_EQ(appleMusic->ops.loadArtwork.callCount(), 0);
-    EXPECT_TRUE(cache.memoryImage("appleMusic:album1"));
+    EXPECT_TRUE(cache.memoryCover("appleMusic:album1"));
 }
 
 TEST_F(ArtworkStoreFixture, ClearingDuringADiskReadPublishesNothing) {
-    ArtworkCache(paths).store(cover(), "appleMusic:album0", 1, 0);
-    ArtworkCache(paths).store(cover(), "appleMusic:album1", 1, 0);
+    ArtworkCache(paths).store(encodedCover(), "appleMusic:album0", 1, 0);
+    ArtworkCache(paths).store(encodedCover(), "appleMusic:album1", 1, 0);
     const QList<Album> list = albums(2);
     store.load(list[0], *appleMusic);
     store.clear();
@@ -139,7 +160,7 @@ TEST_F(ArtworkStoreFixture, LargeCoversAreScaledDown) {
     store.load(albums(1)[0], *appleMusic);
     ASSERT_TRUE(waitUntil([&] { return store.artwork().contains("album0"); }));
     EXPECT_EQ(store.artwork().value("album0").size(), QSize(600, 450));
-    EXPECT_EQ(cache.memoryImage("appleMusic:album0")->size(), QSize(600, 450));
+    EXPECT_EQ(cache.memoryCover("appleMusic:album0")->size(), QSize(600, 450));
 }
 
 TEST_F(ArtworkStoreFixture, SuspendedPublishingWaitsForTheNextPrefetch) {
@@ -148,9 +169,10 @@ TEST_F(ArtworkStoreFixture, SuspendedPublishingWaitsForTheNextPrefetch) {
     store.prefetch(list, 0, *appleMusic);
     store.setSuspendPublishing(true); // the tracklist opens
     appleMusic->ops.loadArtwork.resolve(cover());
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return cache.memoryCover("appleMusic:album0").has_value(); }));
     scheduler.advance(50ms);
     EXPECT_TRUE(store.artwork().isEmpty());
-    EXPECT_TRUE(cache.memoryImage("appleMusic:album0"));
 
     store.setSuspendPublishing(false);
     store.prefetch(list, 0, *appleMusic);
@@ -176,8 +198,7 @@ TEST_F(ArtworkStoreFixture, AFailedKeyIsRetriedOnlyAfterTheNextPrefetch) {
     appleMusic->ops.loadArtwork.setResult(cover());
     store.prefetch(list, 0, *appleMusic);
     EXPECT_EQ(appleMusic->ops.loadArtwork.callCount(), 2);
-    scheduler.advance(50ms);
-    EXPECT_TRUE(store.artwork().contains("album0"));
+    EXPECT_TRUE(waitUntil([this] { return store.artwork().contains("album0"); }));
 }
 
 TEST_F(ArtworkStoreFixture, ClearingTheCachesDuringAFetchLeavesNoTrace) {
@@ -187,11 +208,11 @@ TEST_F(ArtworkStoreFixture, ClearingTheCachesDuringAFetchLeavesNoTrace) {
     cache.clearAll();
     store.clear();
     appleMusic->ops.loadArtwork.resolve(cover());
-    scheduler.advance(50ms);
+    settle();
     cache.waitForBackgroundStores();
     EXPECT_TRUE(store.artwork().isEmpty());
     EXPECT_TRUE(store.failedArtworkKeys().isEmpty());
-    EXPECT_FALSE(cache.memoryImage("appleMusic:album0"));
+    EXPECT_FALSE(cache.memoryCover("appleMusic:album0"));
     EXPECT_EQ(fileCount(), 0);
 
     // Nor does an empty answer mark the key as failed.
@@ -209,15 +230,15 @@ TEST_F(ArtworkStoreFixture, AFetchAfterClearAllIsNeverDoubled) {
     store.load(album, *appleMusic); // a fresh fetch under the cleared caches
     EXPECT_EQ(appleMusic->ops.loadArtwork.callCount(), 2);
     appleMusic->ops.loadArtwork.resolve(cover()); // the cancelled one ends first
+    settle();
     store.load(album, *appleMusic);
     EXPECT_EQ(appleMusic->ops.loadArtwork.callCount(), 2);
     appleMusic->ops.loadArtwork.resolve(cover());
-    scheduler.advance(50ms);
-    EXPECT_TRUE(store.artwork().contains("album0"));
+    EXPECT_TRUE(waitUntil([this] { return store.artwork().contains("album0"); }));
 }
 
 TEST_F(ArtworkStoreFixture, ACoverScheduledBeforeClearNeverAppears) {
-    cache.store(cover(), "appleMusic:album0", 1, cache.generation());
+    cache.store(encodedCover(), "appleMusic:album0", 1, cache.generation());
     store.load(albums(1)[0], *appleMusic);
     QObject::connect(&store, &ArtworkStore::changed, [] {});
     store.clear();
@@ -229,13 +250,14 @@ TEST_F(ArtworkStoreFixture, WarmUpLoadsInSlicesOfFour) {
     appleMusic->ops.loadArtwork.hold();
     store.warmUp(albums(10), *appleMusic);
     for (const qsizetype calls : {4, 8, 10}) {
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return appleMusic->ops.loadArtwork.callCount() == calls; }));
         EXPECT_EQ(appleMusic->ops.loadArtwork.callCount(), calls);
         // Resolving the last of a slice starts the next one.
         for (qsizetype waiting = appleMusic->ops.loadArtwork.waitingCount(); waiting > 0; --waiting)
             appleMusic->ops.loadArtwork.resolve(cover());
     }
-    scheduler.advance(50ms);
-    EXPECT_EQ(store.artwork().size(), 10);
+    EXPECT_TRUE(waitUntil([this] { return store.artwork().size() == 10; }));
 }
 
 TEST_F(ArtworkStoreFixture, WarmUpEndsOnCancelOrAChangeOfService) {
@@ -260,8 +282,8 @@ TEST_F(ArtworkStoreFixture, WarmUpEndsOnCancelOrAChangeOfService) {
         c.interrupt();
         while (appleMusic->ops.loadArtwork.waitingCount() > 0)
             appleMusic->ops.loadArtwork.resolve(cover());
+        settle();
         EXPECT_EQ(appleMusic->ops.loadArtwork.callCount(), 4);
-        scheduler.advance(50ms);
         // A cancelled warm-up drops what it fetched; one that stops for a new service does not.
         EXPECT_EQ(store.artwork().isEmpty(), c.dropsResults);
     }

@@ -115,7 +115,7 @@ TEST_F(CoverFlowSlotModelTest, APublishedCoverReplacesThePlaceholder) {
     EXPECT_EQ(value(0, CoverFlowSlotModel::CoverSourceRole).toString(), "");
     QImage cover(8, 8, QImage::Format_RGB32);
     cover.fill(Qt::red);
-    model->artworkStore()->publish(cover, "a0");
+    model->artworkStore()->publish(Cover::encode(cover).value(), "a0");
     scheduler.advance(1s);
     const QString source = value(0, CoverFlowSlotModel::CoverSourceRole).toString();
     EXPECT_TRUE(source.startsWith("image://cover/a0?v=")) << source.toStdString();

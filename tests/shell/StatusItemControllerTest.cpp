@@ -19,6 +19,17 @@ QColor centreOf(const QIcon& icon) {
     return image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
+// Covers are cached as JPEG, which shifts a colour by a step or two.
+testing::AssertionResult showsColour(const QIcon& icon, QColor expected) {
+    const QColor centre = centreOf(icon);
+    if (std::abs(centre.red() - expected.red()) <= 4 &&
+        std::abs(centre.green() - expected.green()) <= 4 &&
+        std::abs(centre.blue() - expected.blue()) <= 4)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the icon's centre is " << centre.name().toStdString()
+                                       << ", not " << expected.name().toStdString();
+}
+
 QImage filled(QColor colour, int w = 40, int h = 40) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(colour);
@@ -53,7 +64,8 @@ protected:
     }
 
     void cacheCover(const QString& id, const QImage& image) {
-        artwork.storeInBackground(image, QStringLiteral("spotify:") + id, 1, artwork.generation());
+        artwork.storeInBackground(Cover::encode(image).value(), QStringLiteral("spotify:") + id, 1,
+                                  artwork.generation());
     }
     void update() { runTask(controller->updateNowPlayingIcon()); }
     bool showsRing() const { return centreOf(item.icon) == QColor(Qt::white); }
@@ -120,7 +132,7 @@ TEST_F(StatusItemControllerTest, ShowsTheCachedCoverOfThePlayingAlbum) {
     cacheCover(QStringLiteral("album1"), filled(Qt::red));
     update();
     EXPECT_EQ(controller->currentPlayingAlbumID(), QStringLiteral("album1"));
-    EXPECT_EQ(centreOf(item.icon), QColor(Qt::red));
+    EXPECT_TRUE(showsColour(item.icon, Qt::red));
 
     update(); // the same album again: nothing more is asked
     EXPECT_EQ(spotify->callLog(),
@@ -139,7 +151,7 @@ TEST_F(StatusItemControllerTest, FallsBackToTheCoverCachedUnderTheTrack) {
     cacheCover(QStringLiteral("track7"), filled(Qt::blue));
     update();
     EXPECT_EQ(controller->currentPlayingAlbumID(), QStringLiteral("album1"));
-    EXPECT_EQ(centreOf(item.icon), QColor(Qt::blue));
+    EXPECT_TRUE(showsColour(item.icon, Qt::blue));
 }
 
 TEST_F(StatusItemControllerTest, ACoverNeverLoadedKeepsTheRingAndIsNotFetched) {
@@ -158,7 +170,7 @@ TEST_F(StatusItemControllerTest, TurningTheDynamicIconOffShowsTheRingAtOnce) {
     spotify->ops.fetchNowPlayingAlbumID.setResult(QStringLiteral("album1"));
     cacheCover(QStringLiteral("album1"), filled(Qt::red));
     update();
-    ASSERT_EQ(centreOf(item.icon), QColor(Qt::red));
+    ASSERT_TRUE(showsColour(item.icon, Qt::red));
 
     settings.setMenuBarIconDynamic(false);
     QCoreApplication::processEvents();
@@ -168,7 +180,7 @@ TEST_F(StatusItemControllerTest, TurningTheDynamicIconOffShowsTheRingAtOnce) {
     settings.setMenuBarIconDynamic(true); // back on: updates without waiting for the tick
     ASSERT_TRUE(
         QTest::qWaitFor([this] { return controller->currentPlayingAlbumID().has_value(); }));
-    EXPECT_EQ(centreOf(item.icon), QColor(Qt::red));
+    EXPECT_TRUE(showsColour(item.icon, Qt::red));
 }
 
 TEST_F(StatusItemControllerTest, TicksEveryThreeSeconds) {

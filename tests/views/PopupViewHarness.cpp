@@ -45,7 +45,7 @@ QColor PopupViewHarness::coverColor(int album) {
 void PopupViewHarness::publishCover(const QString& albumID, QColor color, int side) {
     QImage cover(side, side, QImage::Format_RGB32);
     cover.fill(color);
-    model->artworkStore()->publish(cover, albumID);
+    model->artworkStore()->publish(Cover::encode(cover).value(), albumID);
 }
 
 void PopupViewHarness::showAlbums(int count, bool withCovers) {

@@ -1,0 +1,41 @@
+#include "model/Cover.h"
+
+#include "model/ArtworkCache.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+
+#include <atomic>
+
+namespace {
+std::atomic<quint64> lastSerial{0};
+} // namespace
+
+Cover::Cover(QByteArray bytes, QSize size)
+    : m_bytes(std::move(bytes)), m_size(size), m_serial(++lastSerial) {}
+
+std::optional<Cover> Cover::fromEncoded(QByteArray bytes) {
+    const std::optional<QImage> image = artworkThumbnail(bytes, ArtworkCache::diskThumbnailSize);
+    if (!image)
+        return std::nullopt;
+    return Cover(std::move(bytes), image->size());
+}
+
+std::optional<Cover> Cover::encode(const QImage& image) {
+    if (image.isNull())
+        return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(ArtworkCache::jpegQuality);
+    if (!writer.write(image) || bytes.isEmpty())
+        return std::nullopt;
+    const QSize size = ArtworkCache::downscaledSize(image.size(), ArtworkCache::diskThumbnailSize)
+                           .value_or(QSize());
+    return Cover(std::move(bytes), size);
+}
+
+QImage Cover::decode() const {
+    return artworkThumbnail(m_bytes, ArtworkCache::diskThumbnailSize).value_or(QImage());
+}
