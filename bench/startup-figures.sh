@@ -148,6 +148,9 @@ printf '{"accessToken":"%s","refreshToken":"%s","expiresAt":%s}' "$access" "$ref
     secret-tool store --label="Murrelow" user spotify-internal-tokens server app.murrelow.Murrelow \
         type plaintext
 
+# The requests the fake has had, its own log's excluded.
+service_requests() { curl -s "$origin/fake/log" | grep -o '"target": *"[^"]*"' | grep -vc '"/fake/'; }
+
 # Starts the program on the fake's library with covers from $2, summons the panel with the
 # shortcut and waits until the library is paged in (the fake has had no request for 3 s). Sets
 # $requests, $shown_rss and $shown_pss, then hides the panel and sets $hidden_cpu: the idle that
@@ -163,14 +166,14 @@ show_albums() {
         printf ', "spotifyImageOrigin": {"text": "%s"}}\n' "$image_origin"
     } >"$home/config/Murrelow/defaults.json"
     local before
-    before=$(curl -s "$origin/fake/log" | grep -o '"target"' | wc -l)
+    before=$(service_requests)
     start_to_tray Murrelow "$home" "$program"
     sleep 2
     xdotool key alt+super+j
     local count last=-1
     for _ in $(seq 100); do
         sleep 3
-        count=$(curl -s "$origin/fake/log" | grep -o '"target"' | wc -l)
+        count=$(service_requests)
         [ "$count" = "$last" ] && break
         last=$count
     done

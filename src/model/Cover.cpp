@@ -5,7 +5,9 @@
 #include <QBuffer>
 #include <QImageWriter>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace {
 std::atomic<quint64> lastSerial{0};
@@ -38,4 +40,14 @@ std::optional<Cover> Cover::encode(const QImage& image) {
 
 QImage Cover::decode() const {
     return artworkThumbnail(m_bytes, ArtworkCache::diskThumbnailSize).value_or(QImage());
+}
+
+QImage Cover::decodeToFill(QSize box) const {
+    if (box.isEmpty() || m_size.isEmpty())
+        return decode();
+    const double scale =
+        std::max(double(box.width()) / m_size.width(), double(box.height()) / m_size.height());
+    const double longer = std::ceil(scale * std::max(m_size.width(), m_size.height()));
+    return artworkThumbnail(m_bytes, std::min(longer, ArtworkCache::diskThumbnailSize))
+        .value_or(QImage());
 }

@@ -27,6 +27,9 @@ public:
 
     // Blocking; orientation applied, the longer side at most the cover size.
     QImage decode() const;
+    // The same, just large enough to fill `box` (cropping what sticks out), never enlarged; JPEG
+    // decodes a smaller size for less work.
+    QImage decodeToFill(QSize box) const;
 
 private:
     Cover(QByteArray bytes, QSize size);

@@ -23,31 +23,28 @@ QImage CoverImageProvider::requestImage(const QString& id, QSize* size,
     const qsizetype query = id.indexOf(u'?');
     const QString albumID = QUrl::fromPercentEncoding(
         (query < 0 ? QStringView(id) : QStringView(id).first(query)).toUtf8());
-    QImage image;
-    if (m_store)
-        image = decoded(m_store->artwork().value(albumID));
+    // The views fill their squares with the cover, cropping what sticks out.
+    const QSize box = requestedSize.isValid() ? requestedSize : QSize();
+    const QImage image = m_store ? decoded(m_store->artwork().value(albumID), box) : QImage();
     if (size)
         *size = image.size();
-    if (!image.isNull() && requestedSize.isValid() && requestedSize != image.size())
-        image =
-            image.scaled(requestedSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     return image;
 }
 
-QImage CoverImageProvider::decoded(const Cover& cover) {
+QImage CoverImageProvider::decoded(const Cover& cover, QSize box) {
     if (cover.isNull())
         return {};
     const auto found = std::find_if(m_decoded.begin(), m_decoded.end(), [&](const Decoded& entry) {
-        return entry.serial == cover.serial();
+        return entry.serial == cover.serial() && entry.box == box;
     });
     if (found != m_decoded.end()) {
         std::rotate(m_decoded.begin(), found, std::next(found));
         return m_decoded.front().image;
     }
-    QImage image = cover.decode();
+    QImage image = cover.decodeToFill(box);
     if (image.isNull())
         return image;
-    m_decoded.push_front({cover.serial(), image});
+    m_decoded.push_front({cover.serial(), box, image});
     if (m_decoded.size() > decodedLimit)
         m_decoded.pop_back();
     return image;

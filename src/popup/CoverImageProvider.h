@@ -14,8 +14,9 @@ class ArtworkStore;
 
 // Serves the covers of the artwork store to the views as "image://cover/<album id>?v=<version>";
 // the version changes with each published cover, so a new cover replaces the old at once. The
-// store keeps covers encoded; this decodes them on request and keeps the last few decoded, enough
-// for the cards on show and the ones a move brings back.
+// store keeps covers encoded; this decodes them on request, at the source size a view asks for
+// (just large enough to fill it) or whole, and keeps the last few decoded, enough for the cards
+// on show and the ones a move brings back.
 class CoverImageProvider final : public QQuickImageProvider {
 public:
     static constexpr const char* name = "cover";
@@ -31,9 +32,10 @@ public:
 private:
     struct Decoded {
         quint64 serial;
+        QSize box;
         QImage image;
     };
-    QImage decoded(const Cover& cover);
+    QImage decoded(const Cover& cover, QSize box);
 
     QPointer<ArtworkStore> m_store;
     std::deque<Decoded> m_decoded; // most recently used first

@@ -40,7 +40,7 @@ bool nearly(QColor a, QColor b) {
 } // namespace
 
 TEST_F(CoverImageProviderTest, DecodesThePublishedCoverOfAnyAlbumID) {
-    for (const QString id : {QStringLiteral("plain"), QStringLiteral("a/b?c=d&e%f é")}) {
+    for (const QString& id : {QStringLiteral("plain"), QStringLiteral("a/b?c=d&e%f é")}) {
         SCOPED_TRACE(id.toStdString());
         EXPECT_EQ(CoverImageProvider::coverSource(store, id), "");
         EXPECT_TRUE(request(id).isNull());
@@ -52,10 +52,29 @@ TEST_F(CoverImageProviderTest, DecodesThePublishedCoverOfAnyAlbumID) {
         ASSERT_EQ(image.size(), QSize(300, 300));
         EXPECT_TRUE(nearly(image.pixelColor(150, 150), QColor(30, 160, 90)));
     }
-    // A requested size scales the decoded cover; the reported size stays the cover's own.
-    QSize size;
-    EXPECT_EQ(request("plain", &size, QSize(100, 100)).size(), QSize(100, 100));
-    EXPECT_EQ(size, QSize(300, 300));
+}
+
+TEST_F(CoverImageProviderTest, DecodesJustLargeEnoughToFillTheRequestedSize) {
+    const struct {
+        QSize cover;
+        QSize requested;
+        QSize decoded;
+    } cases[] = {
+        {{300, 300}, {}, {300, 300}},
+        {{300, 300}, {100, 100}, {100, 100}},
+        {{600, 400}, {100, 100}, {150, 100}},   // the card crops the sides
+        {{300, 300}, {1000, 1000}, {300, 300}}, // never enlarged
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.requested.width()));
+        QImage image(c.cover, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        store.publish(Cover::encode(image).value(), "a");
+        scheduler.advance(50ms);
+        QSize size;
+        EXPECT_EQ(request("a", &size, c.requested).size(), c.decoded);
+        EXPECT_EQ(size, c.decoded);
+    }
 }
 
 TEST_F(CoverImageProviderTest, ANewCoverGetsANewSource) {

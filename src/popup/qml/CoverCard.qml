@@ -105,6 +105,10 @@ Item {
                 anchors.fill: parent
                 visible: card.coverSource !== ""
                 source: card.coverSource
+                // Decoded at twice the pixels it covers at rest, sharp while it turns and tilts,
+                // rather than whole: nine cards' worth of pixels is what the panel holds.
+                sourceSize.width: Math.ceil(2 * card.side * Screen.devicePixelRatio)
+                sourceSize.height: Math.ceil(2 * card.side * Screen.devicePixelRatio)
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: false
                 smooth: true
