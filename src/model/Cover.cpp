@@ -33,6 +33,8 @@ std::optional<Cover> Cover::encode(const QImage& image) {
     writer.setQuality(ArtworkCache::jpegQuality);
     if (!writer.write(image) || bytes.isEmpty())
         return std::nullopt;
+    bytes.squeeze(); // the buffer grew by doubling; a library's worth of covers stays
+
     const QSize size = ArtworkCache::downscaledSize(image.size(), ArtworkCache::diskThumbnailSize)
                            .value_or(QSize());
     return Cover(std::move(bytes), size);
