@@ -45,12 +45,14 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMediaPlayer>
 #include <QMessageBox>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QRandomGenerator>
 #include <QSysInfo>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -248,5 +250,9 @@ int main(int argc, char** argv) {
 
     QMetaObject::invokeMethod(&delegate, &AppDelegate::applicationDidFinishLaunching,
                               Qt::QueuedConnection);
+    // Canvas videos need the media backend, whose start (GStreamer's plugin registry: seconds on
+    // a first run) would hold up the launch, or the first Canvas if left to it; a moment after
+    // the launch nobody is waiting.
+    QTimer::singleShot(std::chrono::seconds(1), &app, [] { QMediaPlayer backendStart; });
     return app.exec();
 }

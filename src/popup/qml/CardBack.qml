@@ -38,17 +38,27 @@ Item {
         color: "black"
     }
 
-    CanvasVideo {
+    // Made only while it shows: the media backend then starts with the first Canvas, not at
+    // launch.
+    Loader {
         id: video
         objectName: "canvasVideo"
         anchors.fill: parent
         visible: back.visible && !trackModel.isSingleTrack && trackModel.hasVideo
-        source: visible ? trackModel.videoUrl : ""
+        active: visible
+        source: "CanvasVideo.qml"
         scale: 1.15
         layer.enabled: visible
         layer.effect: FastBlur {
             radius: 40
         }
+    }
+
+    Binding {
+        target: video.item
+        property: "source"
+        value: trackModel.videoUrl
+        when: video.item !== null
     }
 
     Image {
