@@ -266,7 +266,7 @@ TEST_F(EndToEnd, Step5_RevokedTokensLogOutCleanly) {
             row = loginRow(screenshot(), *settings);
             return differingShare(row, world().loggedOutRow) < 0.002;
         },
-        10s);
+        30s); // a loaded machine may take that long to draw the page
     keepScreenshot(QStringLiteral("5-settings"));
     EXPECT_TRUE(loggedOut) << "the settings window does not show the logged-out state; "
                            << differingShare(row, world().loggedOutRow) * 100

@@ -81,11 +81,17 @@ bool pickTrayMenuEntry(int steps, const QString& shotName) {
     const std::optional<QRect> icon = world().tray->iconOf(QStringLiteral("Murrelow"));
     if (!icon)
         return false;
-    if (!clickAt(icon->center(), 3)) {
-        ADD_FAILURE() << "xdotool could not click the tray icon";
-        return false;
+    // A click right after the panel has hidden is now and then lost (about one run in eight):
+    // a user clicks again, and so does this.
+    bool menuShown = false;
+    for (int attempt = 0; attempt < 3 && !menuShown; ++attempt) {
+        if (!clickAt(icon->center(), 3)) {
+            ADD_FAILURE() << "xdotool could not click the tray icon";
+            return false;
+        }
+        menuShown = waitUntil([&icon] { return trayMenu(*icon).has_value(); }, 4s);
     }
-    if (!waitUntil([&icon] { return trayMenu(*icon).has_value(); }, 10s)) {
+    if (!menuShown) {
         keepScreenshot(shotName);
         ADD_FAILURE() << "the tray menu did not open; windows: " << windowList().toStdString();
         return false;

@@ -20,7 +20,14 @@ run() {
 
     "$program" >"$scratch/first.log" 2>&1 &
     first=$!
-    sleep 3 # the warm-up reads the snapshots 1.5 s after launch
+    # The warm-up reads the snapshots 1.5 s after launch; a loaded machine may take longer to
+    # get there, and a SIGTERM before the launch has finished would end it unhandled.
+    for _ in $(seq 300); do
+        [ "$(grep -c 'not a regular file' "$scratch/first.log")" -ge 2 ] && break
+        kill -0 "$first" 2>/dev/null || break
+        sleep 0.1
+    done
+    sleep 0.5
     kill -0 "$first" 2>/dev/null || fail "the program did not stay up"
     rss_kb=$(awk '/^VmRSS/ { print $2 }' "/proc/$first/status")
     [ "$rss_kb" -lt 400000 ] || fail "the program grew to $rss_kb kB"
