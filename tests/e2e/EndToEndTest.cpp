@@ -52,15 +52,39 @@ TEST_F(EndToEnd, Step1_LogsInThroughTheBrowser) {
     BEGIN_STEP("log in");
     const std::optional<SettingsWindow> settings = openSettings(QStringLiteral("1-menu"));
     ASSERT_TRUE(settings.has_value()) << "the settings window did not open";
-    // The page may still be drawing its first frame when the window maps: a click that found
-    // no button is made once more.
+    // The window opens on its first page and may take a while to draw it; that page's row, once
+    // drawn and still, tells the pages apart. A click that did not turn the page is made again.
+    QImage firstPage;
+    const bool drawn = waitUntil(
+        [&] {
+            pause(300ms);
+            const QImage now = loginRow(screenshot(), *settings);
+            const bool settled =
+                now == firstPage && colourShare(now, now.rect(), QColor(now.pixel(0, 0)), 0) < 0.99;
+            firstPage = now;
+            return settled;
+        },
+        20s);
+    ASSERT_TRUE(drawn) << "the settings window did not draw its first page";
     bool asked = false;
-    for (int attempt = 0; attempt < 2 && !asked; ++attempt) {
-        pause(1s);
+    for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
         clickAt(settings->frame.topLeft() + playbackTab);
-        pause(1s);
+        // The page has turned once the row has changed and holds still; a loaded machine may
+        // take seconds to draw it.
+        QImage row = firstPage;
+        const bool turned = waitUntil(
+            [&] {
+                pause(300ms);
+                const QImage now = loginRow(screenshot(), *settings);
+                const bool settled = now != firstPage && now == row;
+                row = now;
+                return settled;
+            },
+            10s);
+        if (!turned)
+            continue;
         keepScreenshot(QStringLiteral("1-settings"));
-        world().loggedOutRow = loginRow(screenshot(), *settings);
+        world().loggedOutRow = row;
         clickAt(settings->frame.topLeft() + loginButton);
         asked = waitUntil([this] { return program().browserOpened(); }, 10s);
     }
