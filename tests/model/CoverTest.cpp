@@ -1,5 +1,7 @@
 #include "model/Cover.h"
 
+#include "support/ColourMatch.h"
+
 #include <QBuffer>
 #include <QImageWriter>
 #include <gtest/gtest.h>
@@ -18,11 +20,6 @@ QByteArray encoded(const QImage& image, const char* format) {
     buffer.open(QIODevice::WriteOnly);
     QImageWriter(&buffer, format).write(image);
     return data;
-}
-
-bool near(QColor a, QColor b) {
-    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
-           std::abs(a.blue() - b.blue()) <= 3;
 }
 
 } // namespace
@@ -44,8 +41,8 @@ TEST(Cover, KeepsJpegBytesAndDecodesToTheCoverSize) {
         EXPECT_EQ(cover->size(), c.decoded);
         const QImage image = cover->decode();
         EXPECT_EQ(image.size(), c.decoded);
-        EXPECT_TRUE(
-            near(image.pixelColor(image.width() / 2, image.height() / 2), QColor(200, 40, 90)));
+        EXPECT_TRUE(nearColour(image.pixelColor(image.width() / 2, image.height() / 2),
+                               QColor(200, 40, 90), 3));
         // A decoded 600-pixel cover is 1.4 MB; the point is to hold far less.
         EXPECT_LT(cover->bytes().size(), image.sizeInBytes() / 10);
     }

@@ -4,6 +4,7 @@
 #include "fakes/FakeServiceSet.h"
 #include "model/ArtworkCache.h"
 #include "model/ArtworkStore.h"
+#include "support/ColourMatch.h"
 
 #include <gtest/gtest.h>
 
@@ -32,11 +33,6 @@ protected:
     CoverImageProvider provider{store};
 };
 
-bool nearly(QColor a, QColor b) {
-    return std::abs(a.red() - b.red()) <= 4 && std::abs(a.green() - b.green()) <= 4 &&
-           std::abs(a.blue() - b.blue()) <= 4;
-}
-
 } // namespace
 
 TEST_F(CoverImageProviderTest, DecodesThePublishedCoverOfAnyAlbumID) {
@@ -50,7 +46,7 @@ TEST_F(CoverImageProviderTest, DecodesThePublishedCoverOfAnyAlbumID) {
         const QImage image = request(id, &size);
         EXPECT_EQ(size, QSize(300, 300));
         ASSERT_EQ(image.size(), QSize(300, 300));
-        EXPECT_TRUE(nearly(image.pixelColor(150, 150), QColor(30, 160, 90)));
+        EXPECT_TRUE(nearColour(image.pixelColor(150, 150), QColor(30, 160, 90), 4));
     }
 }
 
@@ -80,10 +76,10 @@ TEST_F(CoverImageProviderTest, DecodesJustLargeEnoughToFillTheRequestedSize) {
 TEST_F(CoverImageProviderTest, ANewCoverGetsANewSource) {
     publish("a", Qt::red);
     const QString first = CoverImageProvider::coverSource(store, "a");
-    EXPECT_TRUE(nearly(request("a").pixelColor(0, 0), Qt::red));
+    EXPECT_TRUE(nearColour(request("a").pixelColor(0, 0), Qt::red, 4));
     publish("a", Qt::blue);
     EXPECT_NE(CoverImageProvider::coverSource(store, "a"), first);
-    EXPECT_TRUE(nearly(request("a").pixelColor(0, 0), Qt::blue));
+    EXPECT_TRUE(nearColour(request("a").pixelColor(0, 0), Qt::blue, 4));
 }
 
 TEST_F(CoverImageProviderTest, KeepsOnlyTheLastFewDecoded) {

@@ -2,6 +2,7 @@
 #include "shell/PanelController.h"
 #include "shell/PreferencesPresenter.h"
 #include "shell/TrayIconArt.h"
+#include "support/ColourMatch.h"
 #include "support/TaskRunner.h"
 #include <QTest>
 
@@ -19,12 +20,9 @@ QColor centreOf(const QIcon& icon) {
     return image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
-// Covers are cached as JPEG, which shifts a colour by a step or two.
 testing::AssertionResult showsColour(const QIcon& icon, QColor expected) {
     const QColor centre = centreOf(icon);
-    if (std::abs(centre.red() - expected.red()) <= 4 &&
-        std::abs(centre.green() - expected.green()) <= 4 &&
-        std::abs(centre.blue() - expected.blue()) <= 4)
+    if (nearColour(centre, expected, 4))
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << "the icon's centre is " << centre.name().toStdString()
                                        << ", not " << expected.name().toStdString();

@@ -3,6 +3,7 @@
 #include "model/MusicServiceError.h"
 #include "popup/CoverFlowLayout.h"
 #include "popup/CoverFlowSlotModel.h"
+#include "support/ColourMatch.h"
 
 #include <QTest>
 
@@ -10,10 +11,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool near(QColor actual, QColor expected, int tolerance = 60) {
-    return std::abs(actual.red() - expected.red()) <= tolerance &&
-           std::abs(actual.green() - expected.green()) <= tolerance &&
-           std::abs(actual.blue() - expected.blue()) <= tolerance;
+// Rendered edges blend into the glass behind them.
+bool near(QColor actual, QColor expected) {
+    return nearColour(actual, expected, 60);
 }
 
 // How many pixels of column `x` are close to `color`.
