@@ -31,10 +31,10 @@ QCoro::Task<std::optional<Cover>> fetchCover(MusicService* service, Album album)
     if (!image || image->isNull())
         co_return std::nullopt;
     QFuture<std::optional<Cover>> encoding = QtConcurrent::run([original = *image] {
-        if (std::max(original.width(), original.height()) <= ArtworkStore::coverSize)
-            return Cover::encode(original);
+        const bool large = std::max(original.width(), original.height()) > ArtworkStore::coverSize;
         return Cover::encode(
-            ArtworkCache::downscale(original, ArtworkStore::coverSize).value_or(original));
+            large ? ArtworkCache::downscale(original, ArtworkStore::coverSize).value_or(original)
+                  : original);
     });
     const std::optional<Cover> cover = co_await encoding;
     co_return cover;

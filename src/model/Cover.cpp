@@ -34,19 +34,18 @@ std::optional<Cover> Cover::encode(const QImage& image) {
     if (!writer.write(image) || bytes.isEmpty())
         return std::nullopt;
     bytes.squeeze(); // the buffer grew by doubling; a library's worth of covers stays
-
     const QSize size = ArtworkCache::downscaledSize(image.size(), ArtworkCache::diskThumbnailSize)
                            .value_or(QSize());
     return Cover(std::move(bytes), size);
 }
 
 QImage Cover::decode() const {
-    return artworkThumbnail(m_bytes, ArtworkCache::diskThumbnailSize).value_or(QImage());
+    return decodeToFill({});
 }
 
 QImage Cover::decodeToFill(QSize box) const {
     if (box.isEmpty() || m_size.isEmpty())
-        return decode();
+        return artworkThumbnail(m_bytes, ArtworkCache::diskThumbnailSize).value_or(QImage());
     const double scale =
         std::max(double(box.width()) / m_size.width(), double(box.height()) / m_size.height());
     const double longer = std::ceil(scale * std::max(m_size.width(), m_size.height()));
