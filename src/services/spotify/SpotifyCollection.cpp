@@ -41,17 +41,20 @@ QByteArray collectionRequest(const QString& username, const QString& continuatio
 }
 
 CollectionPage readCollectionReply(const QByteArray& reply, QLatin1StringView prefix,
-                                   bool scanWhenEmpty) {
+                                   bool searchNestedAlbums) {
     const ProtobufMessage message = ProtobufMessage::parse(reply);
     CollectionPage page;
+    bool anItemNamedAnAlbum = false;
     for (const ProtobufMessage& item : message.messageFields(1)) {
+        const std::optional<QString> uri = firstText(item, 1);
+        anItemNamedAnAlbum = anItemNamedAnAlbum || (uri && uri->startsWith(albumURIPrefix));
         if (const std::optional<quint64> removed = item.varintField(3); removed && *removed != 0)
             continue;
-        const std::optional<QString> uri = firstText(item, 1);
         if (uri && uri->startsWith(prefix))
             page.uris.append(*uri);
     }
-    if (scanWhenEmpty && page.uris.isEmpty())
+    // The search would find the removed albums' URIs too.
+    if (searchNestedAlbums && !anItemNamedAnAlbum)
         page.uris = scanAlbumURIs(message);
     page.nextToken = message.stringField(2);
     return page;

@@ -29,10 +29,10 @@ struct CollectionPage {
     std::optional<QString> nextToken;
 };
 // The items of a collection reply with the URI prefix `prefix`, skipping removed ones. With
-// `scanWhenEmpty`, a reply without such items is searched for album URIs anywhere. Throws
-// ProtobufWireError when the reply does not parse.
+// `searchNestedAlbums`, a reply none of whose items names an album, removed or not, is searched
+// for album URIs anywhere. Throws ProtobufWireError when the reply does not parse.
 CollectionPage readCollectionReply(const QByteArray& reply, QLatin1StringView prefix,
-                                   bool scanWhenEmpty);
+                                   bool searchNestedAlbums);
 
 // Every "spotify:album:" text in the message and its nested messages, in the order found, down
 // to `depthLeft` levels.

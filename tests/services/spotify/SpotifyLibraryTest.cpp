@@ -121,29 +121,38 @@ TEST(SpotifyLibrary, CollectionPagesEndByTheirTokensAndTheirNews) {
     }
 }
 
-TEST(SpotifyLibrary, RemovedItemsAreSkippedAndNestedAlbumURIsAreFoundWhenNoItemHasOne) {
-    SpotifyServiceRig rig;
-    const QString a = rig.addAlbum(1, "A"), b = rig.addAlbum(2, "B"), c = rig.addAlbum(3, "C");
-    serveCollection(rig, {{QString(), wire::collectionReply({{albumURI(a), 1},
-                                                             {albumURI(b), 0},
-                                                             {QStringLiteral("spotify:track:x")},
-                                                             {albumURI(c)}},
-                                                            std::nullopt)}});
-    EXPECT_EQ(idsOf(rig.run(rig.service->loadAlbums(ShowOnOpenSource::recentlyPlayed, std::nullopt,
-                                                    0, 10))
-                        .albums),
-              QStringList({b, c}));
-
-    SpotifyServiceRig nested;
-    nested.metadata = rig.metadata;
-    serveCollection(nested,
-                    {{QString(), wire::bytes(7, wire::bytes(1, wire::text(4, albumURI(c)) +
-                                                                   wire::text(5, albumURI(a))))}});
-    EXPECT_EQ(idsOf(nested
-                        .run(nested.service->loadAlbums(ShowOnOpenSource::recentlyPlayed,
+TEST(SpotifyLibrary, RemovedItemsAreSkippedAndNestedAlbumURIsCountOnlyWhenNoItemNamesAnAlbum) {
+    struct Case {
+        const char* name;
+        QByteArray reply;
+        QStringList expected; // album IDs
+    };
+    SpotifyServiceRig ids;
+    const QString a = ids.addAlbum(1, "A"), b = ids.addAlbum(2, "B"), c = ids.addAlbum(3, "C");
+    const QString track = QStringLiteral("spotify:track:x");
+    const Case cases[] = {
+        {"removed skipped, 0 taken, tracks passed over",
+         wire::collectionReply({{albumURI(a), 1}, {albumURI(b), 0}, {track}, {albumURI(c)}},
+                               std::nullopt),
+         {b, c}},
+        {"every album removed: none, not even found by the search",
+         wire::collectionReply({{albumURI(a), 1}, {track}, {albumURI(b), 2}, {albumURI(c), 1}},
+                               std::nullopt),
+         {}},
+        {"no item names an album: the nested ones",
+         wire::bytes(7, wire::bytes(1, wire::text(4, albumURI(c)) + wire::text(5, albumURI(a)))),
+         {c, a}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpotifyServiceRig rig;
+        rig.metadata = ids.metadata;
+        serveCollection(rig, {{QString(), c.reply}});
+        EXPECT_EQ(idsOf(rig.run(rig.service->loadAlbums(ShowOnOpenSource::recentlyPlayed,
                                                         std::nullopt, 0, 10))
-                        .albums),
-              QStringList({c, a}));
+                            .albums),
+                  c.expected);
+    }
 }
 
 TEST(SpotifyLibrary, TheSearchForNestedAlbumURIsStopsSixtyFourLevelsDown) {
