@@ -83,8 +83,8 @@ QStringList scanAlbumURIs(const ProtobufMessage& message, int depthLeft) {
     return found;
 }
 
-qsizetype mergeCollectionPage(CollectionPaging paging, const CollectionPage& page,
-                              const QString& sentToken) {
+void mergeCollectionPage(CollectionPaging paging, const CollectionPage& page,
+                         const QString& sentToken) {
     qsizetype added = 0;
     for (const QString& uri : page.uris) {
         if (paging.uriSet.contains(uri))
@@ -97,7 +97,6 @@ qsizetype mergeCollectionPage(CollectionPaging paging, const CollectionPage& pag
     if (tokenRanOut || (*page.nextToken == sentToken && added == 0))
         paging.done = true;
     paging.nextToken = page.nextToken;
-    return added;
 }
 
 QList<UserPlaylist> readRootlist(const QByteArray& reply) {

@@ -46,9 +46,9 @@ struct CollectionPaging {
     bool& done;
 };
 // Appends the page's new URIs and records its token; done once the token runs out or repeats
-// without news. Returns how many URIs were new.
-qsizetype mergeCollectionPage(CollectionPaging paging, const CollectionPage& page,
-                              const QString& sentToken);
+// without news.
+void mergeCollectionPage(CollectionPaging paging, const CollectionPage& page,
+                         const QString& sentToken);
 
 // The playlists of a rootlist reply in order, folders and other entries skipped; a playlist
 // without a readable name is named by its ID. Throws ProtobufWireError when the reply does not

@@ -136,13 +136,12 @@ QCoro::Task<> SpotifyInternalService::ensureCollectionURIs(Collection collection
         QCoro::Task<CollectionPage> fetch = fetchCollectionPage(collection, sent);
         const CollectionPage page = co_await std::move(fetch);
         ++requested;
-        const qsizetype added = withCaches([&](SpotifyServiceCaches& caches) {
-            return mergeCollectionPage(pagingOf(caches, collection), page, sent);
+        withCaches([&](SpotifyServiceCaches& caches) {
+            mergeCollectionPage(pagingOf(caches, collection), page, sent);
         });
-        const bool goOn = collection == Collection::likedTracks
-                              ? page.nextToken && !page.nextToken->isEmpty()
-                              : added > 0;
-        if (!goOn)
+        // A page may hold nothing of this source (liked tracks ahead of saved albums), so only
+        // the collection's end stops the paging.
+        if (!page.nextToken || page.nextToken->isEmpty())
             co_return;
     }
 }
