@@ -167,17 +167,29 @@ void SpotifyInternalAuth::handleLoopbackRequest(LoopbackConnection* connection,
                                                 std::optional<QByteArray> bytes) {
     const LoopbackRedirect redirect = readLoopbackRedirect(bytes, m_expectedState);
     const bool exchanging = redirect.accepted && redirect.code && m_codeVerifier;
-    connection->replyAndClose(
-        loopbackReply(exchanging ? LoopbackOutcome::loggedIn : LoopbackOutcome::notCompleted));
     stopLoopbackListener();
-    if (!exchanging)
+    if (!exchanging) {
+        connection->replyAndClose(loopbackReply(LoopbackOutcome::notCompleted));
         return;
+    }
     const QString code = *redirect.code;
     const QString verifier = *m_codeVerifier;
     m_expectedState.reset();
     m_codeVerifier.reset();
-    startDetached(this, [this, code, verifier]() -> QCoro::Task<> {
-        co_await exchangeAuthorizationCode(code, verifier);
+    // The browser waits for the exchange's outcome; the request's own time-out bounds the wait.
+    const QPointer<LoopbackConnection> browser(connection);
+    startDetached(this, [this, browser, code, verifier]() -> QCoro::Task<> {
+        bool loggedIn = false;
+        try {
+            QCoro::Task<> exchange = exchangeAuthorizationCode(code, verifier);
+            co_await std::move(exchange);
+            loggedIn = true;
+        } catch (...) {
+            // Any failure ends the login; the page tells the user to try again.
+        }
+        if (browser)
+            browser->replyAndClose(loopbackReply(loggedIn ? LoopbackOutcome::loggedIn
+                                                          : LoopbackOutcome::notCompleted));
     });
 }
 
