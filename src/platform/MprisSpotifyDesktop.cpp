@@ -1,5 +1,6 @@
 #include "platform/MprisSpotifyDesktop.h"
 
+#include "platform/X11ClientWindows.h"
 #include "services/spotify/SpotifyScripts.h"
 
 #include <QDBusArgument>
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QThreadPool>
 #include <QVariantMap>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorodbuspendingcall.h>
@@ -20,6 +22,8 @@ namespace {
 const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QChar fieldSeparator(31);
+// The client's windows name themselves so, whichever launcher started it.
+const QByteArray clientWindowClass = "spotify";
 
 // Whether a process named "spotify" runs (the client before it has joined the bus).
 bool spotifyProcessRuns() {
@@ -57,9 +61,10 @@ QString trackURLOf(const QVariantMap& metadata) {
 
 const QString MprisSpotifyDesktop::serviceName = QStringLiteral("org.mpris.MediaPlayer2.spotify");
 
-MprisSpotifyDesktop::MprisSpotifyDesktop(QString startCommand, QString busName, QDBusConnection bus)
-    : m_startCommand(std::move(startCommand)), m_busName(std::move(busName)),
-      m_bus(std::move(bus)) {}
+MprisSpotifyDesktop::MprisSpotifyDesktop(QString startCommand, QString busName, QDBusConnection bus,
+                                         QByteArray x11Display)
+    : m_startCommand(std::move(startCommand)), m_busName(std::move(busName)), m_bus(std::move(bus)),
+      m_x11Display(std::move(x11Display)) {}
 
 QCoro::Task<bool> MprisSpotifyDesktop::isRunning() {
     const QDBusMessage ask = QDBusMessage::createMethodCall(
@@ -119,9 +124,18 @@ QCoro::Task<bool> MprisSpotifyDesktop::runCommand(QString source) {
     if (arguments.isEmpty())
         co_return false;
     const QString program = arguments.takeFirst();
-    co_return QProcess::startDetached(program, arguments);
+    qint64 processID = 0;
+    if (!QProcess::startDetached(program, arguments, QString(), &processID))
+        co_return false;
+    m_startedProcessID = processID;
+    co_return true;
 }
 
 void MprisSpotifyDesktop::hide() {
-    // The client's windows belong to the desktop's window manager; MPRIS cannot hide them.
+    ClientWindowMatch match{{}, clientWindowClass};
+    if (m_startedProcessID)
+        match.processIDs.append(*m_startedProcessID);
+    // As a window manager's minimise does; MPRIS has no way to hide the client.
+    QThreadPool::globalInstance()->start(
+        [display = m_x11Display, match] { X11ClientWindows(display).iconify(match); });
 }
