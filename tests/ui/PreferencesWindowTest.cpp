@@ -9,13 +9,13 @@
 #include "preferences/PreferencesController.h"
 #include "services/spotify/SpotifyInternalAuth.h"
 #include "shell/DarkAppearance.h"
+#include "shell/MainMenuShortcuts.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QPromise>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -257,9 +257,10 @@ TEST_F(PreferencesWindowTest, ARecorderTakesAShortcutPressedOnTheKeyboard) {
     QQuickWindow* w = open();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     openPage("controls");
-    // A shortcut of the window that the recorded key would otherwise fire.
-    int quits = 0;
-    QShortcut quit(QKeySequence(QStringLiteral("Ctrl+Q")), w, [&quits] { ++quits; });
+    // The application's own Ctrl+Q and Ctrl+, as the launch installs them.
+    QList<MenuAction> menuActions;
+    MainMenuShortcuts shortcuts([&menuActions](MenuAction action) { menuActions.append(action); });
+    QCoreApplication::instance()->installEventFilter(&shortcuts);
 
     QQuickItem* recorder = named("Keyboard shortcut");
     ASSERT_NE(recorder, nullptr);
@@ -275,10 +276,14 @@ TEST_F(PreferencesWindowTest, ARecorderTakesAShortcutPressedOnTheKeyboard) {
     EXPECT_EQ(registered.size(), 1);
     EXPECT_EQ(recorder->property("text").toString(), "⌃⇧K");
 
+    // While recording, the application's shortcuts are keys like any other.
+    click(recorder);
+    pressKeys({"ctrl+comma"});
+    EXPECT_EQ(settings.hotkey(), (KeyCombo{43, KeyCombo::control}));
     hotkeyError = QStringLiteral("That shortcut is already used by macOS.");
     click(recorder);
     pressKeys({"ctrl+q"});
-    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(menuActions.isEmpty());
     EXPECT_EQ(settings.hotkey(), (KeyCombo{12, KeyCombo::control}));
     QQuickItem* message = named("hotkeyMessage");
     ASSERT_NE(message, nullptr);
@@ -296,6 +301,9 @@ TEST_F(PreferencesWindowTest, ARecorderTakesAShortcutPressedOnTheKeyboard) {
     EXPECT_FALSE(recorder->property("recording").toBool());
     pressKeys({"ctrl+j"});
     EXPECT_EQ(settings.hotkey(), (KeyCombo{12, KeyCombo::control}));
+    // Not recording, the same keys run the menu's entries again.
+    pressKeys({"ctrl+comma"});
+    EXPECT_EQ(menuActions, QList<MenuAction>{MenuAction::showPreferences});
 }
 
 TEST_F(PreferencesWindowTest, AKeyRecorderTakesALoneModifier) {
