@@ -264,9 +264,9 @@ void PreferencesController::followSpotifyAuth() {
 // Controls
 
 void PreferencesController::setHotkey(int keyCode, int modifiers) {
+    // Every take registers, the stored combination too: a shortcut another program held at
+    // launch is retried by recording it again.
     const KeyCombo combo{keyCode, quint32(modifiers)};
-    if (combo == m_c.settings.hotkey())
-        return;
     m_c.settings.setHotkey(combo);
     if (!m_c.registerHotkey)
         return;

@@ -46,7 +46,8 @@ struct PreferencesCollaborators {
 };
 
 // The settings window's state and every handler of its pages; the QML pages only bind to it and
-// call it. A handler acts only when the value really changes.
+// call it. A handler acts only when the value really changes, but for the recorded shortcut,
+// which is registered again at every take.
 class PreferencesController final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString page READ page WRITE setPage NOTIFY pageChanged)
@@ -118,6 +119,7 @@ public:
     Q_INVOKABLE void logInToSpotify();
     Q_INVOKABLE void logOutOfSpotify();
     // Controls
+    // Stores and registers the recorded shortcut, and shows the registration's message.
     Q_INVOKABLE void setHotkey(int keyCode, int modifiers);
     Q_INVOKABLE void setSummonGesture(Choice::SummonGesture gesture);
     Q_INVOKABLE void setTracklistKey(int keyCode, int modifiers);

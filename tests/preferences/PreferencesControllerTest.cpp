@@ -179,13 +179,34 @@ TEST_F(Page, ARefusedShortcutIsStoredAndItsMessageShownUntilAValidOne) {
     controller->setHotkey(38, KeyCombo::command | KeyCombo::shift);
     EXPECT_EQ(controller->hotkeyError(), "");
 
-    controller->setHotkey(38, KeyCombo::command | KeyCombo::shift);
-    EXPECT_EQ(log.size(), 2) << "the same shortcut again registers nothing";
-
     // Coming on screen shows the registrar's current message.
     hotkeyError = QStringLiteral("That shortcut is already used by macOS.");
     controller->viewAppeared();
     EXPECT_EQ(controller->hotkeyError(), *hotkeyError);
+}
+
+TEST_F(Page, RecordingTheStoredShortcutAgainRetriesItsRegistration) {
+    // Another program held the stored shortcut at launch and has let it go since.
+    const KeyCombo stored{38, KeyCombo::option | KeyCombo::command};
+    settings.setHotkey(stored);
+    hotkeyError = QStringLiteral("That shortcut couldn’t be registered. It may already be taken.");
+    controller->viewAppeared();
+    ASSERT_EQ(controller->hotkeyError(), *hotkeyError);
+    log.clear();
+    QSignalSpy messages(controller.get(), &PreferencesController::hotkeyErrorChanged);
+
+    controller->setHotkey(int(stored.keyCode), int(stored.carbonModifiers));
+    EXPECT_EQ(log, QStringList{"register(38,2304)"});
+    EXPECT_EQ(controller->hotkeyError(), "");
+    EXPECT_EQ(messages.size(), 1);
+
+    // Still held: every take tries again and keeps the message.
+    refuseHotkey = true;
+    controller->setHotkey(int(stored.keyCode), int(stored.carbonModifiers));
+    controller->setHotkey(int(stored.keyCode), int(stored.carbonModifiers));
+    EXPECT_EQ(log.size(), 3);
+    EXPECT_EQ(controller->hotkeyError(), refusal);
+    EXPECT_EQ(settings.hotkey(), stored);
 }
 
 TEST_F(Page, KeysAndGestureAreOnlyStored) {
