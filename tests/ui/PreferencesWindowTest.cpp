@@ -314,6 +314,11 @@ TEST_F(PreferencesWindowTest, AKeyRecorderTakesALoneModifier) {
     ASSERT_NE(tracklist, nullptr);
     EXPECT_EQ(tracklist->property("text").toString(), "⇧");
     click(tracklist);
+    // Caps Lock is a lock: twice, so the lock is off again for what follows.
+    pressKeys({"Caps_Lock"});
+    EXPECT_TRUE(tracklist->property("recording").toBool());
+    pressKeys({"Caps_Lock"});
+    EXPECT_EQ(tracklist->property("text").toString(), "Press a key…");
     pressKeys({"Control_L"});
     EXPECT_EQ(settings.tracklistKey(), (KeyCombo{59, KeyCombo::control}));
     EXPECT_EQ(tracklist->property("text").toString(), "⌃");
