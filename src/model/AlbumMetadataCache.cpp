@@ -1,5 +1,6 @@
 #include "model/AlbumMetadataCache.h"
 
+#include "base/AtomicFileWrite.h"
 #include "base/BoundedFileRead.h"
 #include "base/Log.h"
 #include "model/SettingsStore.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <unistd.h>
 
@@ -75,10 +75,9 @@ void AlbumMetadataCache::write(const Snapshot& snapshot, const QString& path) {
     for (const QString& snapshotFile : {fileURL(MusicServiceKind::appleMusic),
                                         fileURL(MusicServiceKind::spotify), legacyFileURL()})
         removeLeftoverTemporaryFiles(m_root, QFileInfo(snapshotFile).fileName());
-    QSaveFile file(path);
+    AtomicFileWrite file(path);
     // On failure the earlier file stays.
-    if (!file.open(QIODevice::WriteOnly) || file.write(encodeSnapshot(snapshot)) < 0 ||
-        !file.commit())
+    if (!file.stage(encodeSnapshot(snapshot)) || !file.commit())
         return m_saveFailures.failed(
             path + QString::number(file.error()),
             QStringLiteral("Couldn't save the album list to %1: %2").arg(path, file.errorString()));

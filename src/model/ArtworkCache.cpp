@@ -1,11 +1,12 @@
 #include "model/ArtworkCache.h"
 
+#include "base/AtomicFileWrite.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -97,10 +98,8 @@ void ArtworkCache::writeFile(const Cover& cover, const QString& key, quint64 gen
     if (!path || cover.isNull())
         return;
     // Written beside the target and renamed over it, so a reader never sees half a JPEG.
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    if (file.write(cover.bytes()) != cover.bytes().size())
+    AtomicFileWrite file(*path);
+    if (!file.stage(cover.bytes()))
         return; // the unfinished file is discarded with `file`
     std::lock_guard lock(m_clearMutex);
     if (generation == m_generation)

@@ -1,5 +1,6 @@
 #include "services/applemusic/TrackCacheFile.h"
 
+#include "base/AtomicFileWrite.h"
 #include "model/RecordJson.h"
 
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 TrackLists readTrackCacheFile(const QString& path) {
     if (path.isEmpty())
@@ -52,9 +52,6 @@ bool writeTrackCacheFile(const QString& path, const QByteArray& json) {
     if (path.isEmpty())
         return false;
     QDir().mkpath(QFileInfo(path).path());
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(json);
-    return out.commit();
+    AtomicFileWrite file(path);
+    return file.stage(json) && file.commit();
 }
