@@ -1,6 +1,7 @@
 #include "model/ArtworkCache.h"
 
 #include "base/AtomicFileWrite.h"
+#include "base/BoundedFileRead.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -52,10 +53,10 @@ std::optional<Cover> ArtworkCache::diskCover(const QString& key) {
     const auto path = filePath(key);
     if (!path)
         return std::nullopt;
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
+    BoundedFileRead file = readRegularFile(*path, diskFileSizeLimit);
+    if (!file.ok())
         return std::nullopt;
-    std::optional<Cover> cover = Cover::fromEncoded(file.readAll());
+    std::optional<Cover> cover = Cover::fromEncoded(std::move(file.contents));
     if (!cover)
         return std::nullopt;
     m_memory.insert(key, *cover, cover->bytes().size());

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
+
 namespace {
 
 QImage filledImage(int width, int height, QColor colour = Qt::darkCyan) {
@@ -137,6 +140,46 @@ TEST_F(ArtworkCacheFixture, DiskHitsAreThumbnailsCostedByFileSize) {
     corrupt.close();
     EXPECT_FALSE(cache.diskCover("corrupt"));
     EXPECT_FALSE(cache.memoryCover("corrupt"));
+}
+
+TEST_F(ArtworkCacheFixture, OnlyRegularFilesWithinTheLimitAreRead) {
+    const QString file = *cache.filePath("k");
+    const QString fifo = home.filePath("fifo");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A cover followed by zeros up to `size` (sparse: no disk used); JPEG ignores what follows.
+    const auto paddedCover = [&](qint64 size) {
+        QFile cover(file);
+        ASSERT_TRUE(cover.open(QIODevice::WriteOnly));
+        cover.write(jpegData(filledImage(20, 10)));
+        cover.close();
+        ASSERT_TRUE(QFile::resize(file, size));
+    };
+    const auto linkTo = [&](const QString& target) { ASSERT_TRUE(QFile::link(target, file)); };
+    const struct {
+        const char* name;
+        std::function<void()> place;
+        bool read;
+    } cases[] = {
+        {"a cover at the limit", [&] { paddedCover(ArtworkCache::diskFileSizeLimit); }, true},
+        {"a cover past the limit", [&] { paddedCover(ArtworkCache::diskFileSizeLimit + 1); },
+         false},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(QFile::encodeName(file).constData(), 0600), 0); },
+         false},
+        {"a link to a FIFO", [&] { linkTo(fifo); }, false},
+        {"a link to /dev/zero", [&] { linkTo(QStringLiteral("/dev/zero")); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        c.place();
+        ArtworkCache restarted(paths);
+        const auto cover = restarted.diskCover("k"); // at once, whatever lies there
+        EXPECT_EQ(cover.has_value(), c.read);
+        EXPECT_EQ(restarted.memoryCover("k").has_value(), c.read);
+        if (cover)
+            EXPECT_EQ(cover->size(), QSize(20, 10));
+    }
+    QFile::remove(file);
 }
 
 TEST_F(ArtworkCacheFixture, ReplacesAFileWholeSoReadersNeverSeeHalfAJpeg) {

@@ -1,10 +1,10 @@
 #include "services/applemusic/TrackCacheFile.h"
 
 #include "base/AtomicFileWrite.h"
+#include "base/BoundedFileRead.h"
 #include "model/RecordJson.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,10 +12,10 @@
 TrackLists readTrackCacheFile(const QString& path) {
     if (path.isEmpty())
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const BoundedFileRead file = readRegularFile(path, trackCacheFileSizeLimit);
+    if (!file.ok())
         return {};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(file.contents);
     if (!document.isObject())
         return {};
     const QJsonObject json = document.object();
