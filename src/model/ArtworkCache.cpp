@@ -4,6 +4,7 @@
 #include "base/BoundedFileRead.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,11 +16,17 @@
 #include <limits>
 
 ArtworkCache::ArtworkCache(const AppPaths& paths) : m_memory(memoryCountLimit, memoryCostLimit) {
-    if (!paths.applicationFolder.isEmpty()) {
-        m_folder = QDir(paths.applicationFolder).filePath(QStringLiteral("artwork"));
-        QDir().mkpath(m_folder); // a failure shows later as failed reads and writes
-    }
     m_storePool.setMaxThreadCount(1);
+    if (paths.applicationFolder.isEmpty())
+        return;
+    m_folder = QDir(paths.applicationFolder).filePath(QStringLiteral("artwork"));
+    QDir().mkpath(m_folder); // a failure shows later as failed reads and writes
+    // Ahead of every store on the worker thread, so the caller does not wait for the listing.
+    const QDateTime changedBefore =
+        QDateTime::currentDateTime().addSecs(-staleTemporaryFileAge.count());
+    m_storePool.start([folder = m_folder, changedBefore] {
+        removeStaleTemporaryFiles(folder, QStringLiteral("[0-9a-f]{16}\\.jpg"), changedBefore);
+    });
 }
 
 ArtworkCache::~ArtworkCache() {

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,7 +29,11 @@ public:
     // A 600-pixel JPEG of pure noise at the folder's quality takes under 300 KB; a larger file
     // is no cover of ours and is not read.
     static constexpr qint64 diskFileSizeLimit = 4 * 1024 * 1024;
+    // A cover's temporary file older than this was left by a killed write, not one in progress
+    // (a write takes well under a second); the first use of the folder removes it.
+    static constexpr std::chrono::seconds staleTemporaryFileAge = std::chrono::minutes(10);
 
+    // Creates the artwork folder and sweeps stale temporary files from it on the worker thread.
     explicit ArtworkCache(const AppPaths& paths);
     ~ArtworkCache(); // waits for the background stores
     ArtworkCache(const ArtworkCache&) = delete;

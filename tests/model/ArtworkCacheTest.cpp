@@ -1,12 +1,14 @@
 #include "model/ArtworkCache.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <sys/stat.h>
 
@@ -195,6 +197,43 @@ TEST_F(ArtworkCacheFixture, ReplacesAFileWholeSoReadersNeverSeeHalfAJpeg) {
     EXPECT_EQ(artworkFiles(), QStringList{ArtworkCache::fileName("k")});
     ArtworkCache restarted(paths);
     EXPECT_EQ(restarted.diskCover("k")->size(), QSize(600, 600));
+}
+
+TEST_F(ArtworkCacheFixture, TheFirstUseRemovesStaleTemporaryFilesOfCoversOnly) {
+    using std::chrono::minutes;
+    const minutes stale = std::chrono::duration_cast<minutes>(ArtworkCache::staleTemporaryFileAge);
+    const struct {
+        const char* name;
+        minutes age;
+        bool removed;
+    } files[] = {
+        {"0123456789abcdef.jpg.Ab12Cd", stale + minutes(1), true},
+        {"0123456789abcdef.jpg.zzzzzz", minutes(24 * 60), true},
+        {"fedcba9876543210.jpg.Q8xZ1a", stale - minutes(1), false}, // a write may be at it
+        {"0123456789abcdef.jpg", minutes(24 * 60), false},
+        {"0123456789ABCDEF.jpg.Ab12Cd", minutes(24 * 60), false},
+        {"0123456789abcdef.jpg.Ab12C", minutes(24 * 60), false},
+        {"0123456789abcdef.png.Ab12Cd", minutes(24 * 60), false},
+        {"notes.txt.Ab12Cd", minutes(24 * 60), false},
+    };
+    QStringList kept;
+    for (const auto& f : files) {
+        QFile file(QDir(artworkFolder()).filePath(QString::fromLatin1(f.name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("partial");
+        file.flush(); // before the time is set, which a later write would move
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(
+                                         -std::chrono::seconds(f.age).count()),
+                                     QFileDevice::FileModificationTime));
+        if (!f.removed)
+            kept << QString::fromLatin1(f.name);
+    }
+    ArtworkCache restarted(paths);
+    restarted.waitForBackgroundStores();
+    QStringList left = artworkFiles();
+    left.sort();
+    kept.sort();
+    EXPECT_EQ(left.join(' ').toStdString(), kept.join(' ').toStdString());
 }
 
 TEST(ArtworkCacheWithoutFolder, OnlyFillsMemory) {
