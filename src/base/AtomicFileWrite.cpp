@@ -47,11 +47,10 @@ bool AtomicFileWrite::commit() {
     return true;
 }
 
-namespace {
-void removeTemporaryFiles(const QString& folder, const QString& targets,
-                          const QDateTime& changedBefore) {
-    const QRegularExpression leftover(
-        QRegularExpression::anchoredPattern(QStringLiteral("(?:%1)\\.[A-Za-z0-9]{6}").arg(targets)));
+void removeStaleTemporaryFiles(const QString& folder, const QString& targets,
+                               const QDateTime& changedBefore) {
+    const QRegularExpression leftover(QRegularExpression::anchoredPattern(
+        QStringLiteral("(?:%1)\\.[A-Za-z0-9]{6}").arg(targets)));
     const QDir directory(folder);
     const QFileInfoList candidates = directory.entryInfoList(
         {QStringLiteral("*.??????")}, QDir::Files | QDir::Hidden | QDir::System);
@@ -64,13 +63,6 @@ void removeTemporaryFiles(const QString& folder, const QString& targets,
     }
 }
 
-} // namespace
-
 void removeLeftoverTemporaryFiles(const QString& folder, const QString& fileName) {
-    removeTemporaryFiles(folder, QRegularExpression::escape(fileName), QDateTime());
-}
-
-void removeStaleTemporaryFiles(const QString& folder, const QString& targets,
-                               const QDateTime& changedBefore) {
-    removeTemporaryFiles(folder, targets, changedBefore);
+    removeStaleTemporaryFiles(folder, QRegularExpression::escape(fileName), QDateTime());
 }

@@ -37,6 +37,7 @@ private:
 // when it is killed ("<fileName>.XXXXXX", six letters or digits).
 void removeLeftoverTemporaryFiles(const QString& folder, const QString& fileName);
 // The same for every target name that the regular expression `targets` matches whole, sparing
-// the temporary files changed at or after `changedBefore`: a write may still be filling them.
+// the temporary files changed at or after a valid `changedBefore`: a write may still be filling
+// them.
 void removeStaleTemporaryFiles(const QString& folder, const QString& targets,
                                const QDateTime& changedBefore);

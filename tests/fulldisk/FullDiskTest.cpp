@@ -28,8 +28,8 @@ namespace {
 class FullDisk {
 public:
     FullDisk(const QString& folder, long long freeBytes, bool failSync) {
-        fullDiskArm(QFile::encodeName(QFileInfo(folder).canonicalFilePath()).constData(),
-                    freeBytes, failSync ? 1 : 0);
+        fullDiskArm(QFile::encodeName(QFileInfo(folder).canonicalFilePath()).constData(), freeBytes,
+                    failSync ? 1 : 0);
     }
     ~FullDisk() { fullDiskDisarm(); }
     FullDisk(const FullDisk&) = delete;
@@ -61,8 +61,8 @@ AlbumMetadataCache::Snapshot snapshotVersion(int version) {
     const QString id = QStringLiteral("4aawyAB9vmqN3uQ7FjR001");
     return {ShowOnOpenSource::recentlyPlayed,
             QString::number(version),
-            {Album{id, "Album", "Artist", std::nullopt, id, MusicServiceKind::spotify,
-                   std::nullopt, std::nullopt}},
+            {Album{id, "Album", "Artist", std::nullopt, id, MusicServiceKind::spotify, std::nullopt,
+                   std::nullopt}},
             QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC),
             MusicServiceKind::spotify,
             1};

@@ -165,8 +165,7 @@ TEST_F(ArtworkCacheFixture, OnlyRegularFilesWithinTheLimitAreRead) {
         {"a cover at the limit", [&] { paddedCover(ArtworkCache::diskFileSizeLimit); }, true},
         {"a cover past the limit", [&] { paddedCover(ArtworkCache::diskFileSizeLimit + 1); },
          false},
-        {"a FIFO", [&] { ASSERT_EQ(mkfifo(QFile::encodeName(file).constData(), 0600), 0); },
-         false},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(QFile::encodeName(file).constData(), 0600), 0); }, false},
         {"a link to a FIFO", [&] { linkTo(fifo); }, false},
         {"a link to /dev/zero", [&] { linkTo(QStringLiteral("/dev/zero")); }, false},
     };
@@ -222,9 +221,9 @@ TEST_F(ArtworkCacheFixture, TheFirstUseRemovesStaleTemporaryFilesOfCoversOnly) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("partial");
         file.flush(); // before the time is set, which a later write would move
-        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(
-                                         -std::chrono::seconds(f.age).count()),
-                                     QFileDevice::FileModificationTime));
+        ASSERT_TRUE(file.setFileTime(
+            QDateTime::currentDateTime().addSecs(-std::chrono::seconds(f.age).count()),
+            QFileDevice::FileModificationTime));
         if (!f.removed)
             kept << QString::fromLatin1(f.name);
     }

@@ -30,8 +30,7 @@ TEST(TrackCacheFile, OnlyARegularFileWithinTheLimitIsRead) {
     } cases[] = {
         {"a file at the limit", [&] { paddedLists(trackCacheFileSizeLimit); }, true},
         {"a file past the limit", [&] { paddedLists(trackCacheFileSizeLimit + 1); }, false},
-        {"a FIFO", [&] { ASSERT_EQ(mkfifo(QFile::encodeName(file).constData(), 0600), 0); },
-         false},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(QFile::encodeName(file).constData(), 0600), 0); }, false},
         {"a link to a FIFO", [&] { linkTo(fifo); }, false},
         {"a link to /dev/zero", [&] { linkTo(QStringLiteral("/dev/zero")); }, false},
     };
