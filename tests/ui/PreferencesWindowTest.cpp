@@ -155,8 +155,10 @@ TEST_F(PreferencesWindowTest, OpensAsAFixedDarkWindowInFrontAndClosingGivesThePa
     EXPECT_EQ(controller->page(), "general");
 
     w->close();
-    QTRY_COMPARE(activation.current, ActivationPolicy::Policy::accessory);
-    QTRY_COMPARE(panelCalls.last(), "refocus");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return activation.current == ActivationPolicy::Policy::accessory; }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return panelCalls.last() == "refocus"; }))
+        << panelCalls.join(' ').toStdString();
 }
 
 TEST_F(PreferencesWindowTest, EachTabShowsItsPageWithItsTexts) {
@@ -198,7 +200,7 @@ TEST_F(PreferencesWindowTest, EachTabShowsItsPageWithItsTexts) {
     screenshot("controls");
 
     openPage("general");
-    QTRY_VERIFY(textItem("Cache: 2 KB") != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return textItem("Cache: 2 KB") != nullptr; }));
     expectTexts({"Open at login", "Menu bar icon", "Dynamic", "Static", "Cache",
                  "Temporary files that Murrelow stores for a faster experience.", "Clear cache"});
     screenshot("general");
@@ -218,7 +220,7 @@ TEST_F(PreferencesWindowTest, ThePlaybackPageFollowsTheServiceAndTheSource) {
 
     click(named("Browse:Playlist"));
     EXPECT_EQ(settings.showOnOpen(), ShowOnOpenSource::dedicatedPlaylist);
-    QTRY_COMPARE(controller->playlists().size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return controller->playlists().size() == 2; }));
     expectTexts({"Playlist",
                  "The full tracklist is only available in Library mode. In Playlist and Liked "
                  "Songs, pinching a track shows its cover art instead."});

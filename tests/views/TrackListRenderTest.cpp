@@ -28,7 +28,8 @@ protected:
     void openList(int count) {
         current().ops.forceLoadTracks.setResult(tracks(count));
         window->resize(605, 535);
-        QTRY_COMPARE_WITH_TIMEOUT(root->height(), 535.0, 5000);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return root->height() == 535; }, 5000))
+            << root->height();
         model->openTrackList();
         advance(400ms);
         advance(1s);
@@ -70,7 +71,8 @@ TEST_F(TrackListRenderTest, KeyboardMovesScrollTheSelectionToTheMiddle) {
         return rows->property("contentY").toDouble() + rows->property("topMargin").toDouble() -
                rows->property("originY").toDouble();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(std::abs(scrolled() - wanted) < 2, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(scrolled() - wanted) < 2; }, 3000))
+        << scrolled() << " instead of " << wanted;
     QTest::qWait(300);
     EXPECT_NEAR(scrolled(), wanted, 2) << "and stays there";
     frame(QStringLiteral("tracklist-scrolled"));
@@ -95,7 +97,7 @@ TEST_F(TrackListRenderTest, ThePlayingTrackShowsBouncingBars) {
     };
     const QList<double> before = heights();
     EXPECT_EQ(before.size(), 3);
-    QTRY_VERIFY_WITH_TIMEOUT(heights() != before, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heights() != before; }, 3000)) << "the bars move";
     frame(QStringLiteral("tracklist-playing"));
 }
 
@@ -118,8 +120,10 @@ TEST_F(TrackListRenderTest, ACanvasVideoPlaysOnTheBack) {
 
     auto* player = root->findChild<QMediaPlayer*>();
     ASSERT_TRUE(player);
-    QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PlayingState, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() > 200, 10000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return player->playbackState() == QMediaPlayer::PlayingState; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() > 200; }, 10000))
+        << player->position();
     frame(QStringLiteral("tracklist-canvas"));
     EXPECT_EQ(player->audioOutput(), nullptr) << "no audio output: the clip stays silent";
 }
