@@ -72,6 +72,9 @@ public:
     QString trackCacheFile() const;
     // Waits until the file holds every change queued so far (tests and benchmarks).
     void waitForTrackFile();
+    // Queues `block` with the file's reads and writes: one that waits holds back those queued
+    // after it (tests).
+    void queueTrackFileWork(std::function<void()> block);
 
 private:
     // What a scan step achieved: a batch was merged (or there was nothing left to read), or the

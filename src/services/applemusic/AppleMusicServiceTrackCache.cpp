@@ -17,6 +17,10 @@ void AppleMusicService::waitForTrackFile() {
     m_fileQueue.sync([] {});
 }
 
+void AppleMusicService::queueTrackFileWork(std::function<void()> block) {
+    m_fileQueue.async(std::move(block));
+}
+
 void AppleMusicService::clearCaches() {
     // Held from the reset to the removal, so a write queued before the clear never lands after it
     // and one queued after it lands after the removal.
