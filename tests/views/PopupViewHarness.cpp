@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QQmlComponent>
 #include <QTest>
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -69,6 +70,18 @@ QImage PopupViewHarness::frame(const QString& name) {
     QDir().mkpath(QStringLiteral(MURRELOW_SCREENSHOT_DIR));
     image.save(QStringLiteral(MURRELOW_SCREENSHOT_DIR "/%1.png").arg(name));
     return image;
+}
+
+bool PopupViewHarness::nextFrame() {
+    // Counted on this thread (a threaded render loop swaps on its own), and shared with a count
+    // that may still be on its way after the wait.
+    const auto frames = std::make_shared<int>(0);
+    const QMetaObject::Connection counting = QObject::connect(
+        window.get(), &QQuickWindow::frameSwapped, window.get(), [frames] { ++*frames; });
+    window->update();
+    const bool drawn = QTest::qWaitFor([&frames] { return *frames > 0; });
+    QObject::disconnect(counting);
+    return drawn;
 }
 
 CoverFlowSlotModel& PopupViewHarness::cardModel() const {

@@ -29,6 +29,9 @@ protected:
     void advance(std::chrono::milliseconds by);
     // The window as drawn now; kept as `name`.png in the screenshot folder.
     QImage frame(const QString& name);
+    // Asks for a frame and waits until it has been drawn: the animations of the window have
+    // stepped once more by then.
+    bool nextFrame();
 
     CoverFlowSlotModel& cardModel() const;
     QQuickItem* find(const QString& objectName) const;

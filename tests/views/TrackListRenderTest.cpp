@@ -1,6 +1,7 @@
 #include "PopupViewHarness.h"
 #include "fakes/FakeHttpServer.h"
 #include "popup/CoverFlowSlotModel.h"
+#include "popup/TrackListModel.h"
 
 #include <QFile>
 #include <QMediaPlayer>
@@ -65,15 +66,27 @@ TEST_F(TrackListRenderTest, KeyboardMovesScrollTheSelectionToTheMiddle) {
     ASSERT_TRUE(rows);
     for (int i = 0; i < 12; ++i)
         model->moveTrackSelection(1);
-    // Row 12 sits 48 + 12 x 34 points into the content; its middle 16 points lower.
-    const double wanted = 48 + 12 * 34 + 16 - rows->height() / 2;
+    const auto* trackModel = root->findChild<TrackListModel*>();
+    ASSERT_TRUE(trackModel);
+    // Row 12 sits the space above the first row and twelve rows with their spacing into the
+    // content; its middle half a row lower.
+    const double wanted = trackModel->edgeSpace() +
+                          12 * (trackModel->rowHeight() + trackModel->rowSpacing()) +
+                          trackModel->rowHeight() / 2 - rows->height() / 2;
     const auto scrolled = [&] {
         return rows->property("contentY").toDouble() + rows->property("topMargin").toDouble() -
                rows->property("originY").toDouble();
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(scrolled() - wanted) < 2; }, 3000))
         << scrolled() << " instead of " << wanted;
-    QTest::qWait(300);
+    // Once the scroll has ended and a frame has been drawn after it, the list is still there.
+    QObject* scroll = nullptr;
+    for (QObject* object : rows->findChildren<QObject*>())
+        if (object->inherits("QQuickNumberAnimation") && object->property("property") == "contentY")
+            scroll = object;
+    ASSERT_TRUE(scroll) << "the list's scroll animation";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scroll->property("running").toBool(); }));
+    ASSERT_TRUE(nextFrame());
     EXPECT_NEAR(scrolled(), wanted, 2) << "and stays there";
     frame(QStringLiteral("tracklist-scrolled"));
 }
