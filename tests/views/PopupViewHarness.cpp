@@ -59,6 +59,15 @@ void PopupViewHarness::showAlbums(int count, bool withCovers) {
     showView();
 }
 
+void PopupViewHarness::openTrackList(const QList<AlbumTrack>& tracks) {
+    service(settings.musicServiceKind()).ops.forceLoadTracks.setResult(tracks);
+    window->resize(605, 535);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return root->height() == 535; }, 5000)) << root->height();
+    model->openTrackList();
+    advance(400ms);
+    advance(1s);
+}
+
 void PopupViewHarness::advance(std::chrono::milliseconds by) {
     scheduler.advance(by);
     cardModel().advanceFrame();

@@ -25,6 +25,10 @@ protected:
     static QColor coverColor(int album);
     void publishCover(const QString& albumID, QColor color, int side = 64);
 
+    // Opens the centre album's tracklist with `tracks` in the window grown to the tracklist
+    // frame, as the panel does.
+    void openTrackList(const QList<AlbumTrack>& tracks);
+
     // Advances virtual time and lays the cards out for it.
     void advance(std::chrono::milliseconds by);
     // The window as drawn now; kept as `name`.png in the screenshot folder.

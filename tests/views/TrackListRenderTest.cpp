@@ -24,18 +24,7 @@ QList<AlbumTrack> tracks(int count) {
 
 class TrackListRenderTest : public PopupViewHarness {
 protected:
-    // Opens the centre album's tracklist in the window grown to the tracklist frame, as the panel
-    // does.
-    void openList(int count) {
-        current().ops.forceLoadTracks.setResult(tracks(count));
-        window->resize(605, 535);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return root->height() == 535; }, 5000))
-            << root->height();
-        model->openTrackList();
-        advance(400ms);
-        advance(1s);
-    }
-    FakeMusicService& current() { return service(settings.musicServiceKind()); }
+    void openList(int count) { openTrackList(tracks(count)); }
 };
 
 TEST_F(TrackListRenderTest, TheCentreCardTurnsOverToItsTracks) {
