@@ -8,6 +8,7 @@
 
 #include <QMenu>
 #include <QPainter>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -190,8 +191,12 @@ TEST_F(StatusItemControllerTest, TicksEveryThreeSeconds) {
     controller->setup();
     ASSERT_TRUE(QTest::qWaitFor([&] { return finishedUpdates() == 1; }))
         << "the setting's first delivery";
+    const int checksAtRest = runningApps.checks;
     scheduler.advance(2999ms);
-    QTest::qWait(50);
+    // An update starts by asking, on the thread pool, whether the player runs: once the pool has
+    // run what it was given, an update started now would have asked.
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(runningApps.checks, checksAtRest);
     EXPECT_EQ(finishedUpdates(), 1);
     scheduler.advance(1ms);
     EXPECT_TRUE(QTest::qWaitFor([&] { return finishedUpdates() == 2; }));

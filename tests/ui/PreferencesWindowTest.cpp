@@ -10,6 +10,8 @@
 #include "services/spotify/SpotifyInternalAuth.h"
 #include "shell/DarkAppearance.h"
 #include "shell/MainMenuShortcuts.h"
+#include "support/FrameWait.h"
+#include "support/XEventBarrier.h"
 
 #include <QDir>
 #include <QProcess>
@@ -74,7 +76,6 @@ protected:
         window->show();
         QQuickWindow* w = window->window();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-        QTest::qWait(50);
         return w;
     }
 
@@ -101,9 +102,10 @@ protected:
 
     void click(QQuickItem* item) {
         ASSERT_NE(item, nullptr);
+        // The page lays its items out anew before it draws: where `item` stands then.
+        ASSERT_TRUE(waitForNextFrame(*window->window()));
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(window->window(), Qt::LeftButton, {}, centre.toPoint());
-        QTest::qWait(30);
     }
 
     void openPage(const QString& name) {
@@ -249,10 +251,11 @@ TEST_F(PreferencesWindowTest, TheLoginButtonOpensSpotifysAuthorizePageInTheBrows
     EXPECT_TRUE(url.query().contains("redirect_uri=http"));
 }
 
-// Presses keys as the user would, through the X server.
+// Presses keys as the user would, through the X server, and returns once the window has had
+// them.
 void pressKeys(const QStringList& keys) {
     ASSERT_EQ(QProcess::execute("xdotool", QStringList{"key", "--delay", "30"} + keys), 0);
-    QTest::qWait(150);
+    ASSERT_TRUE(handleQueuedXEvents());
 }
 
 TEST_F(PreferencesWindowTest, ARecorderTakesAShortcutPressedOnTheKeyboard) {

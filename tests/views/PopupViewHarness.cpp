@@ -3,11 +3,11 @@
 #include "PopupViews.h"
 #include "model/ArtworkStore.h"
 #include "popup/CoverFlowSlotModel.h"
+#include "support/FrameWait.h"
 
 #include <QDir>
 #include <QQmlComponent>
 #include <QTest>
-#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -82,15 +82,7 @@ QImage PopupViewHarness::frame(const QString& name) {
 }
 
 bool PopupViewHarness::nextFrame() {
-    // Counted on this thread (a threaded render loop swaps on its own), and shared with a count
-    // that may still be on its way after the wait.
-    const auto frames = std::make_shared<int>(0);
-    const QMetaObject::Connection counting = QObject::connect(
-        window.get(), &QQuickWindow::frameSwapped, window.get(), [frames] { ++*frames; });
-    window->update();
-    const bool drawn = QTest::qWaitFor([&frames] { return *frames > 0; });
-    QObject::disconnect(counting);
-    return drawn;
+    return waitForNextFrame(*window);
 }
 
 CoverFlowSlotModel& PopupViewHarness::cardModel() const {

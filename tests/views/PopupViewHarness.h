@@ -33,8 +33,7 @@ protected:
     void advance(std::chrono::milliseconds by);
     // The window as drawn now; kept as `name`.png in the screenshot folder.
     QImage frame(const QString& name);
-    // Asks for a frame and waits until it has been drawn: the animations of the window have
-    // stepped once more by then.
+    // Waits until the window has drawn another frame.
     bool nextFrame();
 
     CoverFlowSlotModel& cardModel() const;

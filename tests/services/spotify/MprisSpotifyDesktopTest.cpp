@@ -88,12 +88,7 @@ TEST(MprisSpotifyDesktop, ActivatingStartsTheClientByItsCommand) {
     EXPECT_FALSE(
         runTask(desktop.runCommand(QStringLiteral("tell application \"Spotify\" to quit"))));
     ASSERT_TRUE(runTask(desktop.runCommand(SpotifyScripts::activate())));
-    bool started = false;
-    for (int attempt = 0; attempt < 100 && !started; ++attempt) {
-        started = isRunning(desktop);
-        QTest::qWait(50);
-    }
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isRunning(desktop); }));
     EXPECT_EQ(reply(desktop, SpotifyScripts::currentTrack()), url);
     // The started client is detached: it is asked to quit over the bus.
     QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(

@@ -1,4 +1,5 @@
 #include "SpotifyTestRig.h"
+#include "services/spotify/LoopbackConnection.h"
 #include "services/spotify/LoopbackListener.h"
 #include "services/spotify/LoopbackRedirect.h"
 #include "services/spotify/Pkce.h"
@@ -322,8 +323,9 @@ TEST(SpotifyLogin, ABrowserThatResetsBeforeTheReplyIsClosedQuietly) {
         socket.abort();
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return !listening(page.port()); }, socketWait));
-    // Let the closing connection finish its work.
-    QTest::qWait(300);
+    // The closing connection has done all it does once it is gone.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return auth.findChildren<LoopbackConnection*>().isEmpty(); },
+                                socketWait));
     qInstallMessageHandler(previous);
     EXPECT_FALSE(listening(page.port()));
     EXPECT_EQ(capturedWarnings, QStringList());
