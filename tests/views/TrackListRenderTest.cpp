@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMediaPlayer>
 #include <QTest>
+#include <QtMath>
 
 using namespace std::chrono_literals;
 
@@ -92,7 +93,7 @@ TEST_F(TrackListRenderTest, ThePlayingTrackShowsBouncingBars) {
     ASSERT_EQ(shown.size(), 1) << "in place of the playing track's number only";
     const auto heights = [&] {
         QList<double> result;
-        for (QQuickItem* bar : shown[0]->childItems())
+        for (QQuickItem* bar : shown[0]->childItems().constFirst()->childItems())
             if (bar->width() == 3)
                 result << bar->height();
         return result;
@@ -128,6 +129,51 @@ TEST_F(TrackListRenderTest, ACanvasVideoPlaysOnTheBack) {
         << player->position();
     frame(QStringLiteral("tracklist-canvas"));
     EXPECT_EQ(player->audioOutput(), nullptr) << "no audio output: the clip stays silent";
+}
+
+TEST_F(TrackListRenderTest, NumbersAndPlayingBarsStandInTheMiddleOfTheirColumn) {
+    showAlbums(3);
+    appleMusic().ops.fetchCurrentTrackID.setResult(QStringLiteral("t1"));
+    openList(5);
+    const QImage image = frame(QStringLiteral("tracklist-leading-marks"));
+    int numbers = 0;
+    int bars = 0;
+    for (QQuickItem* column : findAll(QStringLiteral("leadingMark"))) {
+        if (!column->isVisible())
+            continue;
+        const QRectF area = column->mapRectToScene(QRectF(0, 0, column->width(), column->height()));
+        QQuickItem* playing = column->childItems().constFirst();
+        if (playing->isVisible()) {
+            // The three bars, wherever they sit in the mark's items.
+            QRectF drawn;
+            QList<QQuickItem*> items = playing->childItems();
+            while (!items.isEmpty()) {
+                QQuickItem* item = items.takeFirst();
+                items << item->childItems();
+                if (item->width() == 3)
+                    drawn |= item->mapRectToScene(QRectF(0, 0, 3, item->height()));
+            }
+            EXPECT_NEAR(drawn.center().x(), area.center().x(), 0.75) << "the playing bars";
+            ++bars;
+            continue;
+        }
+        // The number's light pixels (the back behind it is dark red), in the column's band.
+        int left = image.width();
+        int right = -1;
+        for (int y = qCeil(area.top()); y < qFloor(area.bottom()); ++y)
+            for (int x = qFloor(area.left()) - 4; x < qCeil(area.right()) + 4; ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (std::min(pixel.green(), pixel.blue()) > 45) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        ASSERT_GE(right, left) << "a number is drawn in the column";
+        EXPECT_NEAR((left + right + 1) / 2.0, area.center().x(), 1.5) << "a track number";
+        ++numbers;
+    }
+    EXPECT_EQ(numbers, 4);
+    EXPECT_EQ(bars, 1);
 }
 
 } // namespace
