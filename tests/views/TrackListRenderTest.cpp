@@ -26,6 +26,27 @@ QList<AlbumTrack> tracks(int count) {
 class TrackListRenderTest : public PopupViewHarness {
 protected:
     void openList(int count) { openTrackList(tracks(count)); }
+
+    // Opens a Spotify album's tracklist whose first track has the two-second clip, served by
+    // `server` over HTTP, as its Canvas; the back's player, once it exists.
+    QMediaPlayer* openWithCanvas(FakeHttpServer& server) {
+        QFile clip(QStringLiteral(MURRELOW_CANVAS_CLIP));
+        EXPECT_TRUE(clip.open(QIODevice::ReadOnly)) << "made by the CanvasClip fixture";
+        server.route("GET", "/clip.webm",
+                     FakeHttpReply::answer(200, clip.readAll(), {{"Content-Type", "video/webm"}}));
+        settings.setMusicServiceKind(K::spotify);
+        storeSnapshot(Source::recentlyPlayed, albums("s", 0, 3, K::spotify), K::spotify);
+        create();
+        publishCover(QStringLiteral("s0"), Qt::red);
+        scheduler.advance(1s);
+        showView({530, 240}, {server.baseUrl().toString()});
+        spotify().ops.loadCanvasURLs.setResult({{QStringLiteral("t0"), server.url("/clip.webm")}});
+        openList(4);
+        EXPECT_EQ(model->trackListVideoURL(), server.url("/clip.webm"));
+        QMediaPlayer* player = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (player = root->findChild<QMediaPlayer*>()); }));
+        return player;
+    }
 };
 
 TEST_F(TrackListRenderTest, TheCentreCardTurnsOverToItsTracks) {
@@ -105,23 +126,8 @@ TEST_F(TrackListRenderTest, ThePlayingTrackShowsBouncingBars) {
 }
 
 TEST_F(TrackListRenderTest, ACanvasVideoPlaysOnTheBack) {
-    QFile clip(QStringLiteral(MURRELOW_CANVAS_CLIP));
-    ASSERT_TRUE(clip.open(QIODevice::ReadOnly)) << "made by the CanvasClip fixture";
     FakeHttpServer server;
-    server.route("GET", "/clip.webm",
-                 FakeHttpReply::answer(200, clip.readAll(), {{"Content-Type", "video/webm"}}));
-
-    settings.setMusicServiceKind(K::spotify);
-    storeSnapshot(Source::recentlyPlayed, albums("s", 0, 3, K::spotify), K::spotify);
-    create();
-    publishCover(QStringLiteral("s0"), Qt::red);
-    scheduler.advance(1s);
-    showView({530, 240}, {server.baseUrl().toString()});
-    spotify().ops.loadCanvasURLs.setResult({{QStringLiteral("t0"), server.url("/clip.webm")}});
-    openList(4);
-    ASSERT_EQ(model->trackListVideoURL(), server.url("/clip.webm"));
-
-    auto* player = root->findChild<QMediaPlayer*>();
+    QMediaPlayer* player = openWithCanvas(server);
     ASSERT_TRUE(player);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return player->playbackState() == QMediaPlayer::PlayingState; }, 10000));
@@ -129,6 +135,22 @@ TEST_F(TrackListRenderTest, ACanvasVideoPlaysOnTheBack) {
         << player->position();
     frame(QStringLiteral("tracklist-canvas"));
     EXPECT_EQ(player->audioOutput(), nullptr) << "no audio output: the clip stays silent";
+}
+
+TEST_F(TrackListRenderTest, ACanvasVideoFromTheNetworkStartsAgainAtItsEnd) {
+    FakeHttpServer server;
+    QMediaPlayer* player = openWithCanvas(server);
+    ASSERT_TRUE(player);
+    // The two-second clip, twice to its end and back to its start.
+    for (int loop = 0; loop < 2; ++loop) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() > 1500; }, 10000))
+            << "loop " << loop << " plays on";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() < 500; }, 10000))
+            << "loop " << loop << " starts again from the beginning";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() > 200; }, 10000))
+            << "loop " << loop << " plays again";
+        EXPECT_EQ(player->playbackState(), QMediaPlayer::PlayingState);
+    }
 }
 
 TEST_F(TrackListRenderTest, NumbersAndPlayingBarsStandInTheMiddleOfTheirColumn) {
