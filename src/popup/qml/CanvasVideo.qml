@@ -42,8 +42,11 @@ Item {
             if (player.mediaStatus === MediaPlayer.EndOfMedia)
                 canvas.playFromStart()
         }
-        onPositionChanged: {
-            if (canvas.rewinding && player.position < player.duration / 2)
+        // The seek took once the clip plays from its first half again (a seek that does not
+        // take reports the start while stopped).
+        onPositionChanged: position => {
+            if (canvas.rewinding && player.playbackState === MediaPlayer.PlayingState
+                    && position > 0 && position < player.duration / 2)
                 canvas.rewinding = false
         }
     }
