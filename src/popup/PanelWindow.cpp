@@ -1,6 +1,7 @@
 #include "popup/PanelWindow.h"
 
 #include "platform/Workspace.h"
+#include "platform/X11WindowContent.h"
 #include "popup/PopupCoordinator.h"
 #include "popup/PopupPanelController.h"
 
@@ -81,6 +82,10 @@ PanelWindow::PanelWindow(PopupPanelController& controller, Workspace& workspace,
         m_rootView = makeRootView(engine, m_content);
 
     connect(this, &QWindow::activeChanged, this, &PanelWindow::activeChanged);
+    // The panel grows for the tracklist about its middle: until the new size is drawn, the last
+    // picture stays where it was.
+    create();
+    X11WindowContent::keepCentredOnResize(*this);
 }
 
 PanelWindow::~PanelWindow() {
