@@ -152,6 +152,13 @@ void PopupViewModel::prepareForShow() {
     }
 }
 
+void PopupViewModel::prepareFirstShow() {
+    if (m_list.albums.isEmpty())
+        fillFromSnapshot();
+    if (!m_list.albums.isEmpty())
+        prefetchArtwork();
+}
+
 void PopupViewModel::prefetchArtwork() {
     m_artworkStore->prefetch(m_list.albums, currentIndex(), currentService());
 }

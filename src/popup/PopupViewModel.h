@@ -124,6 +124,9 @@ public:
     // then a refresh from the service, its warm-up and the centre album's tracks in the
     // background.
     void prepareForShow();
+    // Before the first show, with nothing on screen: the albums of a fitting snapshot and the
+    // covers of the first cards, without asking the service for albums.
+    void prepareFirstShow();
     // Covers of the albums around the centre.
     void prefetchArtwork();
     // The next page of the source, once the centre nears the end of a list that has more.

@@ -47,6 +47,13 @@ PanelHarness::PanelHarness()
                             .groupingKey = QStringLiteral("g%1").arg(i),
                             .service = MusicServiceKind::appleMusic});
     appleMusic->ops.loadAlbums.setResult(AlbumPage{albums, false});
+    // The snapshot a launch finds.
+    AlbumMetadataCache::Snapshot snapshot;
+    snapshot.source = ShowOnOpenSource::recentlyPlayed;
+    snapshot.albums = albums;
+    snapshot.savedAt = QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
+    snapshot.service = MusicServiceKind::appleMusic;
+    snapshots.save(snapshot);
     QList<AlbumTrack> tracks(6);
     for (int i = 0; i < tracks.size(); ++i) {
         tracks[i].id = QStringLiteral("t%1").arg(i);
@@ -77,6 +84,15 @@ PanelHarness::~PanelHarness() {
 QColor PanelHarness::coverColor(int album) {
     static const QColor colors[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan};
     return colors[album % 5];
+}
+
+void PanelHarness::prepareFirstShow() {
+    int changes = 0;
+    const auto counting = QObject::connect(panelWindow, &QWindow::visibleChanged, panelWindow,
+                                           [&changes] { ++changes; });
+    controller.prepareFirstShow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes >= 2; }, 10000)) << "drawn and hidden";
+    QObject::disconnect(counting);
 }
 
 void PanelHarness::showPanel() {

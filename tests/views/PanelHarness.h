@@ -30,6 +30,9 @@ protected:
 
     // Ten albums a0 ... a9 with a solid cover each (coverColor), six tracks each.
     static QColor coverColor(int album);
+    // What the program does a moment after launch: readies the first show and waits until the
+    // panel has been drawn hidden.
+    void prepareFirstShow();
     // Shows the panel and waits until it has faded in over the albums and their covers.
     void showPanel();
     void key(const QString& name);

@@ -1,9 +1,12 @@
 #include "FrameRecorder.h"
 #include "PanelHarness.h"
+#include "model/ArtworkStore.h"
 #include "popup/AnimatedValue.h"
 #include "popup/CoverFlowSlotModel.h"
 
+#include <QGuiApplication>
 #include <QQuickItem>
+#include <QScreen>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -29,6 +32,7 @@ double largestTurnStep() {
 class PanelRenderTest : public PanelHarness {};
 
 TEST_F(PanelRenderTest, TheTrackListTurnsInFrameByFrameWithoutAStaleOrBlankFrame) {
+    prepareFirstShow();
     showPanel();
     const QRect area = centredFrame({605, 535});
     FrameRecorder recorder(*panelWindow, area, [this] { return centreFlip(); });
@@ -49,6 +53,7 @@ TEST_F(PanelRenderTest, TheTrackListTurnsInFrameByFrameWithoutAStaleOrBlankFrame
     QTest::qWait(100);
     const QList<FrameRecorder::Frame> frames = recorder.frames();
     recorder.saveFilmstrip(QStringLiteral("panel-tracklist-turn"), opened - 50, opened + 600);
+    for (int i = 0; i < 6 && i < frames.size(); ++i) saveScreenshot(frames[i].screen, QStringLiteral("dbg-%1-%2").arg(i).arg(frames[i].ms - opened));
 
     // Every frame of the open shows the cards where they stand: never an empty window (all of it
     // white, or nothing but black) nor the old picture moved to the window's top left.
@@ -138,6 +143,43 @@ TEST_F(PanelRenderTest, TheTrackListsHeaderShowsOnceTheTracksArrive) {
                 ++artist;
         }
     EXPECT_GT(artist, 20) << "the artist is drawn under it";
+}
+
+TEST_F(PanelRenderTest, TheFirstShowIsReadiedUnseenAndDrawsItsCoversAtOnce) {
+    // As at launch: the snapshot's albums, no cover in memory yet.
+    model->artworkStore()->clear();
+    QImage red(64, 64, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    appleMusic->ops.loadArtwork.setResult(red);
+    const QRect screenArea = QGuiApplication::primaryScreen()->geometry();
+    FrameRecorder unseen(*panelWindow, screenArea, {});
+    const QImage before = unseen.capture();
+    prepareFirstShow();
+    const QList<FrameRecorder::Frame> hidden = unseen.frames();
+    ASSERT_GE(hidden.size(), 2) << "the panel was drawn";
+    for (const FrameRecorder::Frame& frame : hidden)
+        EXPECT_EQ(frame.screen, before) << "nothing of it reached the screen";
+    EXPECT_GE(model->artworkStore()->artwork().size(), 9) << "the first cards' covers are in memory";
+    EXPECT_FALSE(panelWindow->isVisible());
+
+    const QRect area = centredFrame({530, 240});
+    FrameRecorder recorder(*panelWindow, area, {});
+    const qint64 summoned = recorder.now();
+    controller.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panelWindow->contentOpacity() == 1; }));
+    QTest::qWait(100);
+    recorder.saveFilmstrip(QStringLiteral("panel-first-show"), summoned, summoned + 400);
+    // The first frame with anything to see shows the covers, not their placeholders.
+    const QPoint middle(265, 120);
+    for (const FrameRecorder::Frame& frame : recorder.frames()) {
+        const QColor centre = frame.screen.pixelColor(middle);
+        if (std::max({centre.red(), centre.green(), centre.blue()}) < 25)
+            continue;
+        EXPECT_GT(centre.red(), 3 * std::max(centre.green(), centre.blue()))
+            << "the first visible frame, " << frame.ms - summoned << " ms after the summon, shows "
+            << centre.name().toStdString();
+        break;
+    }
 }
 
 } // namespace

@@ -19,6 +19,8 @@ Item {
     property real glowOpacity
     property real glowX
     property real glowY
+    // Drawn hidden once before the first show: every part shows, the single track's glow too.
+    property bool preparing: false
 
     readonly property real cornerRadius: trackModel.isSingleTrack ? 7 : 12
     // The side, in pixels, of the small copy of the media that the blur works on (the layers'
@@ -132,8 +134,8 @@ Item {
     ShaderEffect {
         objectName: "singleTrackGlow"
         anchors.fill: parent
-        visible: trackModel.isSingleTrack && opacity > 0
-        opacity: back.glowOpacity
+        visible: (trackModel.isSingleTrack || back.preparing) && opacity > 0
+        opacity: back.preparing ? 1 : back.glowOpacity
         property vector2d itemSize: Qt.vector2d(width, height)
         property real cornerRadius: back.cornerRadius
         property vector2d glowOffset: Qt.vector2d(back.glowX, back.glowY)

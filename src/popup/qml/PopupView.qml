@@ -13,6 +13,9 @@ Item {
     required property AnimationClock clock
     // Origins besides https that may serve Canvas videos (tests).
     property list<string> canvasOrigins
+    // Set for one frame drawn hidden before the first show: the card back is drawn too, so that
+    // the first tracklist finds its effects ready.
+    property bool preparing: false
 
     anchors.fill: parent
 
@@ -34,6 +37,18 @@ Item {
         registry: root.registry
         clock: root.clock
         canvasOrigins: root.canvasOrigins
+    }
+
+    Loader {
+        active: root.preparing
+        anchors.centerIn: parent
+        sourceComponent: CardBack {
+            width: 500
+            height: 500
+            viewModel: root.viewModel
+            clock: root.clock
+            preparing: true
+        }
     }
 
     LoadingIndicator {
