@@ -108,10 +108,14 @@ QRectF PanelWindow::frame() const {
 void PanelWindow::setFrame(const QRectF& frame) {
     const QRect rounded(qRound(frame.x()), qRound(frame.y()), qRound(frame.width()),
                         qRound(frame.height()));
-    if (m_hiddenRender)
+    if (m_hiddenRender) {
         m_hiddenRender->frame = rounded;
-    else
-        setGeometry(rounded);
+        return;
+    }
+    // The views take the new size before the window does: the next frame the render thread
+    // draws, at whichever size, has the new layout, never the old one in the new window.
+    contentItem()->setSize(rounded.size());
+    setGeometry(rounded);
 }
 
 std::optional<QRectF> PanelWindow::screenAreaUnderPointer() const {
