@@ -205,7 +205,7 @@ std::pair<double, double> summon(Panel& p, const ScreenPixel& screen) {
         Qt::DirectConnection);
     timer.start();
     p.panel->toggle();
-    const QRect frame = p.window->geometry();
+    const QRect frame = p.panel->surface()->frame().toRect();
     // The centre card's middle: the cards stand 0.025 card + 11 points above the middle.
     centre = QPoint(frame.center().x(), frame.center().y() - 16);
     waitFor([&] { return complete >= 0; }, 10000);

@@ -40,15 +40,30 @@ Item {
     }
 
     Loader {
+        id: preparedBack
         active: root.preparing
         anchors.centerIn: parent
-        sourceComponent: CardBack {
-            width: 500
-            height: 500
-            viewModel: root.viewModel
-            clock: root.clock
-            preparing: true
-        }
+        width: 500
+        height: 500
+        source: "CardBack.qml"
+    }
+    Binding {
+        target: preparedBack.item
+        property: "viewModel"
+        value: root.viewModel
+        when: preparedBack.item !== null
+    }
+    Binding {
+        target: preparedBack.item
+        property: "clock"
+        value: root.clock
+        when: preparedBack.item !== null
+    }
+    Binding {
+        target: preparedBack.item
+        property: "preparing"
+        value: true
+        when: preparedBack.item !== null
     }
 
     LoadingIndicator {
