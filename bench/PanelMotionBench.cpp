@@ -183,34 +183,51 @@ void prepareAsAtLaunch(auto& panel) {
         panel.prepareFirstShow();
 }
 
-// From the toggle to the first frame showing anything and to the first one showing the centre
-// cover at full strength.
+// From the toggle to the first frame showing anything at the centre card and to the first one
+// showing it as it stays (the cover at full opacity).
 std::pair<double, double> summon(Panel& p, const ScreenPixel& screen) {
-    std::atomic<qint64> firstVisible{-1};
-    std::atomic<qint64> complete{-1};
+    struct Shown {
+        qint64 ns;
+        QRgb pixel;
+    };
+    QMutex mutex;
+    QList<Shown> frames;
     QElapsedTimer timer;
-    const QRgb cover = qRgb(220, 40, 40);
+    std::atomic<bool> placed{false};
     QPoint centre;
     const auto swapped = QObject::connect(
         p.window, &QQuickWindow::frameSwapped, p.window,
         [&] {
-            const QRgb pixel = screen.at(centre);
-            const qint64 now = timer.nsecsElapsed();
-            if (firstVisible < 0 && qRed(pixel) > 8)
-                firstVisible = now;
-            if (complete < 0 && std::abs(qRed(pixel) - qRed(cover)) < 8 &&
-                std::abs(qGreen(pixel) - qGreen(cover)) < 8)
-                complete = now;
+            if (!placed)
+                return;
+            const Shown shown{timer.nsecsElapsed(), screen.at(centre)};
+            const QMutexLocker lock(&mutex);
+            frames.append(shown);
         },
         Qt::DirectConnection);
     timer.start();
     p.panel->toggle();
-    const QRect frame = p.panel->surface()->frame().toRect();
     // The centre card's middle: the cards stand 0.025 card + 11 points above the middle.
+    const QRect frame = p.panel->surface()->frame().toRect();
     centre = QPoint(frame.center().x(), frame.center().y() - 16);
-    waitFor([&] { return complete >= 0; }, 10000);
+    placed = true;
+    pause(700);
     QObject::disconnect(swapped);
-    return {firstVisible / 1e6, complete / 1e6};
+    const QRgb final = screen.at(centre);
+    const auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 6 && std::abs(qGreen(a) - qGreen(b)) <= 6 &&
+               std::abs(qBlue(a) - qBlue(b)) <= 6;
+    };
+    double visible = -1;
+    double complete = -1;
+    const QMutexLocker lock(&mutex);
+    for (const Shown& shown : frames) {
+        if (visible < 0 && std::max({qRed(shown.pixel), qGreen(shown.pixel), qBlue(shown.pixel)}) > 8)
+            visible = shown.ns / 1e6;
+        if (complete < 0 && near(shown.pixel, final))
+            complete = shown.ns / 1e6;
+    }
+    return {visible, complete};
 }
 
 void hide(Panel& p) {
