@@ -88,6 +88,23 @@ PanelWindow::PanelWindow(PopupPanelController& controller, Workspace& workspace,
         m_rootView = makeRootView(engine, m_content);
 
     connect(this, &QWindow::activeChanged, this, &PanelWindow::activeChanged);
+    connect(
+        this, &QQuickWindow::afterSynchronizing, this,
+        [this] {
+            const std::lock_guard lock(m_frameMutex);
+            m_frameInFlight = true;
+        },
+        Qt::DirectConnection);
+    connect(
+        this, &QQuickWindow::frameSwapped, this,
+        [this] {
+            {
+                const std::lock_guard lock(m_frameMutex);
+                m_frameInFlight = false;
+            }
+            m_frameShown.notify_all();
+        },
+        Qt::DirectConnection);
     // The panel grows for the tracklist about its middle: until the new size is drawn, the last
     // picture stays where it was.
     create();
@@ -112,8 +129,15 @@ void PanelWindow::setFrame(const QRectF& frame) {
         m_hiddenRender->frame = rounded;
         return;
     }
-    // The views take the new size before the window does: the next frame the render thread
-    // draws, at whichever size, has the new layout, never the old one in the new window.
+    if (rounded.size() != geometry().size() && QQuickWindow::isVisible()) {
+        // A frame of the old size that reached the screen after the resize would stand at the
+        // new window's top left: the one being drawn is let through first (a frame's time at
+        // most). Then the views take the new size before the window does, so the next frame
+        // has the new layout.
+        std::unique_lock lock(m_frameMutex);
+        m_frameShown.wait_for(lock, std::chrono::milliseconds(100),
+                              [this] { return !m_frameInFlight; });
+    }
     contentItem()->setSize(rounded.size());
     setGeometry(rounded);
 }

@@ -6,7 +6,9 @@
 
 #include <QPointer>
 #include <QQuickWindow>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 class PopupCoordinator;
@@ -71,6 +73,10 @@ private:
     QQuickItem* m_content = nullptr;
     QQuickItem* m_rootView = nullptr;
     QPointer<QPropertyAnimation> m_fade;
+    // A frame synchronised but not yet on the screen; the render thread writes it.
+    std::mutex m_frameMutex;
+    std::condition_variable m_frameShown;
+    bool m_frameInFlight = false;
     // While drawn hidden: the frame and opacity the panel takes afterwards (what the controller
     // sets meanwhile), the frames drawn so far and what runs after.
     struct HiddenRender {

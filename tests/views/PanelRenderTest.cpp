@@ -195,9 +195,10 @@ TEST_F(PanelRenderTest, FadesShowThePanelAsOnePicture) {
     recorder.saveFilmstrip(QStringLiteral("panel-fade-in"), summoned, hidden);
     recorder.saveFilmstrip(QStringLiteral("panel-fade-out"), hidden, recorder.now());
 
+    const QList<FrameRecorder::Frame> frames = recorder.frames();
     const FrameRecorder::Frame* midway = nullptr;
     int fading = 0;
-    for (const FrameRecorder::Frame& frame : recorder.frames()) {
+    for (const FrameRecorder::Frame& frame : frames) {
         const QColor pixel = frame.screen.pixelColor(overlap);
         // Faded, the front card darkens; the card behind it never shows through.
         EXPECT_LT(pixel.green(), 24) << "the green card behind shows through at "
