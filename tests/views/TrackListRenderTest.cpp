@@ -1,4 +1,5 @@
 #include "PopupViewHarness.h"
+#include "model/ArtworkStore.h"
 #include "fakes/FakeHttpServer.h"
 #include "popup/CoverFlowSlotModel.h"
 #include "popup/TrackListModel.h"
@@ -196,6 +197,37 @@ TEST_F(TrackListRenderTest, NumbersAndPlayingBarsStandInTheMiddleOfTheirColumn) 
     }
     EXPECT_EQ(numbers, 4);
     EXPECT_EQ(bars, 1);
+}
+
+TEST_F(TrackListRenderTest, ASingleTracksBackShowsItsPlainCoverWithRoundedCorners) {
+    QList<Album> list = albums("a", 0, 3);
+    list[0].trackID = list[0].id;
+    storeSnapshot(Source::recentlyPlayed, list);
+    create();
+    // The left half red, the right half blue: the back shows the cover mirrored.
+    QImage cover(64, 64, QImage::Format_RGB32);
+    cover.fill(Qt::red);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 32; x < 64; ++x)
+            cover.setPixelColor(x, y, Qt::blue);
+    model->artworkStore()->publish(Cover::encode(cover).value(), QStringLiteral("a0"));
+    scheduler.advance(1s);
+    showView();
+    window->resize(405, 335);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->height() == 335.0; }));
+    model->openTrackList();
+    advance(400ms);
+    advance(1s);
+    const QImage image = frame(QStringLiteral("tracklist-single-track"));
+    // The 300-point back in the middle of the 405 x 335 frame.
+    const QPoint middle(202, 167);
+    const QColor left = image.pixelColor(middle + QPoint(-100, 0));
+    const QColor right = image.pixelColor(middle + QPoint(100, 0));
+    EXPECT_GT(left.blue(), 200) << "mirrored: blue on the left, " << left.name().toStdString();
+    EXPECT_GT(right.red(), 200) << "and red on the right, " << right.name().toStdString();
+    const QColor corner = image.pixelColor(middle + QPoint(-149, -149));
+    EXPECT_LT(std::max({corner.red(), corner.green(), corner.blue()}), 40)
+        << "the corner is cut round: " << corner.name().toStdString();
 }
 
 } // namespace
