@@ -34,6 +34,7 @@ public:
     SpotifyInternalAuth(HttpClient& http, SecretStore& secrets, DefaultsStore& defaults,
                         Workspace& workspace, Scheduler& scheduler,
                         SpotifyConfiguration configuration, QObject* parent = nullptr);
+    // Ends its requests in flight first: their callers see CancelledError.
     ~SpotifyInternalAuth() override;
 
     // False until the stored tokens have been read.
@@ -83,6 +84,8 @@ private:
     QUrl accountsTokenEndpoint() const;
 
     HttpClient& m_http;
+    // Carried by every request of this object, so that none outlives it.
+    const std::shared_ptr<HttpCancellation> m_requests;
     SecretStore& m_secrets;
     DefaultsStore& m_defaults;
     Workspace& m_workspace;

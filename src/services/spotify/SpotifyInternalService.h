@@ -12,6 +12,7 @@
 #include <optional>
 
 class DefaultsStore;
+class HttpCancellation;
 class HttpClient;
 class QRandomGenerator;
 class Scheduler;
@@ -40,6 +41,8 @@ public:
     SpotifyInternalService(SpotifyInternalAuth& auth, HttpClient& http,
                            SpotifyConfiguration configuration, SpotifyServiceContext context,
                            QObject* parent = nullptr);
+    // Ends its requests in flight first: their callers see CancelledError or no result.
+    ~SpotifyInternalService() override;
 
     QCoro::Task<> ensureAuthorized() override;
     QCoro::Task<AlbumPage> loadAlbums(ShowOnOpenSource source, std::optional<QString> playlistID,
@@ -59,10 +62,11 @@ public:
     // One request to Spotify's web APIs with both tokens: `path` (with its query) on the web-API
     // origin. Renews the access token once after a 401. Gives the body of a 2xx reply; fails
     // with the token failures, the network's own failure, or sourceUnavailable naming the path.
+    // `limits` replaces the web-API limits of the configuration.
     QCoro::Task<QByteArray> sendWebRequest(QString path, QByteArray method,
                                            std::optional<QByteArray> body,
-                                           std::optional<QByteArray> contentType,
-                                           QByteArray accept);
+                                           std::optional<QByteArray> contentType, QByteArray accept,
+                                           std::optional<HttpLimits> limits = std::nullopt);
 
     // The account's username: the setting when it holds one, else asked once per access token.
     QCoro::Task<QString> currentUsername();
@@ -111,6 +115,8 @@ private:
 
     SpotifyInternalAuth& m_auth;
     HttpClient& m_http;
+    // Carried by every request of this object, so that none outlives it.
+    const std::shared_ptr<HttpCancellation> m_requests;
     const SpotifyConfiguration m_configuration;
     SpotifyServiceContext m_context;
     std::mutex m_cacheMutex;

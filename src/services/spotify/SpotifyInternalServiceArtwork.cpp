@@ -2,6 +2,7 @@
 
 #include "services/spotify/SpotifyInternalService.h"
 
+#include "base/Error.h"
 #include "model/ArtworkCache.h"
 #include "platform/HttpClient.h"
 #include "services/spotify/SpotifyMedia.h"
@@ -11,29 +12,42 @@
 
 namespace {
 
-bool sameOrigin(const QUrl& a, const QUrl& b) {
-    return a.scheme() == b.scheme() && a.host() == b.host() && a.port() == b.port();
+// Cover URLs also come from album lists stored on disk: only the web, never local files; plain
+// HTTP only from the configured origins, which tests point at 127.0.0.1.
+bool isMediaUrl(const QUrl& url, const QUrl& imageOrigin, const QUrl& webApiOrigin) {
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
+        return false;
+    return url.scheme() == QLatin1String("https") || sameOrigin(url, imageOrigin) ||
+           sameOrigin(url, webApiOrigin);
 }
 
 } // namespace
 
 bool SpotifyInternalService::isFetchableMediaUrl(const QUrl& url) const {
-    // Cover URLs also come from album lists stored on disk: only the web, never local files.
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
-        return false;
-    return url.scheme() == QLatin1String("https") || sameOrigin(url, m_configuration.imageOrigin) ||
-           sameOrigin(url, m_configuration.webApiOrigin);
+    return isMediaUrl(url, m_configuration.imageOrigin, m_configuration.webApiOrigin);
 }
 
+// The reply's body, whatever its status; empty when the download fails. Throws only
+// CancelledError.
 QCoro::Task<QByteArray> SpotifyInternalService::download(QUrl url) {
     if (!isFetchableMediaUrl(url))
         co_return QByteArray();
     HttpRequest request;
     request.url = url;
+    request.limits = m_configuration.limits.cover;
+    // No credentials go with a cover, so it may be fetched from any host, as long as that
+    // stays secure.
+    request.mayRedirectTo = [imageOrigin = m_configuration.imageOrigin,
+                             webApiOrigin = m_configuration.webApiOrigin](const QUrl& target) {
+        return isMediaUrl(target, imageOrigin, webApiOrigin);
+    };
+    request.cancellation = m_requests;
     try {
         QCoro::Task<HttpResponse> send = m_http.send(request);
         const HttpResponse response = co_await std::move(send);
         co_return response.body;
+    } catch (const CancelledError&) {
+        throw;
     } catch (const std::exception&) {
         co_return QByteArray();
     }
@@ -42,15 +56,19 @@ QCoro::Task<QByteArray> SpotifyInternalService::download(QUrl url) {
 QCoro::Task<std::optional<QImage>> SpotifyInternalService::loadArtwork(Album album, int size) {
     const int target = std::max(size, 64);
     QByteArray data;
-    if (album.artworkImages)
-        if (const std::optional<ArtworkImage> chosen =
-                chooseArtworkImage(*album.artworkImages, size)) {
-            QCoro::Task<QByteArray> fetch = download(chosen->url);
+    try {
+        if (album.artworkImages)
+            if (const std::optional<ArtworkImage> chosen =
+                    chooseArtworkImage(*album.artworkImages, size)) {
+                QCoro::Task<QByteArray> fetch = download(chosen->url);
+                data = co_await std::move(fetch);
+            }
+        if (data.isEmpty() && album.artworkURL) {
+            QCoro::Task<QByteArray> fetch = download(*album.artworkURL);
             data = co_await std::move(fetch);
         }
-    if (data.isEmpty() && album.artworkURL) {
-        QCoro::Task<QByteArray> fetch = download(*album.artworkURL);
-        data = co_await std::move(fetch);
+    } catch (const CancelledError&) {
+        co_return std::nullopt; // this service or the network is going away
     }
     if (data.isEmpty())
         co_return std::nullopt;
@@ -66,9 +84,10 @@ QCoro::Task<QHash<QString, QUrl>> SpotifyInternalService::loadCanvasURLs(Album,
         co_return QHash<QString, QUrl>();
     QByteArray reply;
     try {
-        QCoro::Task<QByteArray> send = sendWebRequest(
-            QStringLiteral("/canvaz-cache/v0/canvases"), "POST", canvasRequest(trackIDs),
-            QByteArray("application/x-www-form-urlencoded"), QByteArray("application/protobuf"));
+        QCoro::Task<QByteArray> send =
+            sendWebRequest(QStringLiteral("/canvaz-cache/v0/canvases"), "POST",
+                           canvasRequest(trackIDs), QByteArray("application/x-www-form-urlencoded"),
+                           QByteArray("application/protobuf"), m_configuration.limits.canvas);
         reply = co_await std::move(send);
     } catch (const std::exception&) {
         co_return QHash<QString, QUrl>();

@@ -9,6 +9,7 @@
 #include "services/spotify/SpotifyInternalAuth.h"
 #include "services/spotify/SpotifyUsername.h"
 
+#include <QPointer>
 #include <algorithm>
 
 namespace {
@@ -34,8 +35,11 @@ Slice sliceOf(const QStringList& uris, qint64 offset, qint64 pageSize, bool more
 // Username --------------------------------------------------------------------------------------
 
 QCoro::Task<QString> SpotifyInternalService::currentUsername() {
+    QPointer<SpotifyInternalService> self(this);
     QCoro::Task<QString> token = m_auth.validAccessToken();
     const QString accessToken = co_await std::move(token);
+    if (!self)
+        throw CancelledError();
     const QString fingerprint = tokenFingerprint(accessToken);
     const QString setting = m_context.settings.spotifyUsername().trimmed();
     if (!setting.isEmpty()) {
@@ -62,8 +66,13 @@ QCoro::Task<QString> SpotifyInternalService::currentUsername() {
 }
 
 QCoro::Task<QString> SpotifyInternalService::fetchUsernameFromPathfinder() {
+    QPointer<SpotifyInternalService> self(this);
     const QString accessToken = co_await m_auth.validAccessToken();
+    if (!self)
+        throw CancelledError();
     const QString clientToken = co_await m_auth.validClientToken();
+    if (!self)
+        throw CancelledError();
     HttpRequest request;
     request.method = "POST";
     request.url = m_configuration.partnerApiOrigin;
@@ -75,6 +84,8 @@ QCoro::Task<QString> SpotifyInternalService::fetchUsernameFromPathfinder() {
         {"Accept", "application/json"},
     };
     request.body = usernameQueryBody();
+    request.limits = m_configuration.limits.accounts;
+    request.cancellation = m_requests;
     const HttpResponse response = co_await m_http.send(request);
     co_return readUsernameReply(response.status, response.body);
 }

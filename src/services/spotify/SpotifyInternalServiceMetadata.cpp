@@ -5,6 +5,8 @@
 #include "model/MusicServiceError.h"
 #include "services/spotify/ProtobufWireError.h"
 
+#include <QPointer>
+
 namespace {
 
 const QByteArray protobufType = "application/x-protobuf";
@@ -36,6 +38,7 @@ QCoro::Task<QList<MetadataEntity>> SpotifyInternalService::fetchExtendedMetadata
 
 QCoro::Task<QList<SpotifyAlbumDetails>>
 SpotifyInternalService::fetchAlbumDetails(QStringList albumURIs) {
+    QPointer<SpotifyInternalService> self(this);
     QCoro::Task<QList<MetadataEntity>> fetch = fetchExtendedMetadata(albumURIs, albumMetadataKind);
     const QList<MetadataEntity> entities = co_await std::move(fetch);
     QList<SpotifyAlbumDetails> albums;
@@ -58,6 +61,8 @@ SpotifyInternalService::fetchAlbumDetails(QStringList albumURIs) {
             } catch (const std::exception&) {
                 // The album stays without tracks.
             }
+            if (!self)
+                throw CancelledError();
         }
         albums.append(*details);
     }
