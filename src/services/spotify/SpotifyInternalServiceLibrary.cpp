@@ -2,6 +2,7 @@
 
 #include "services/spotify/SpotifyInternalService.h"
 
+#include "base/ServerText.h"
 #include "model/MusicServiceError.h"
 #include "model/SettingsStore.h"
 #include "platform/HttpClient.h"
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr int collectionPageSize = 40;
+constexpr qsizetype longestUsername = 200; // as it is shown in a message
 constexpr int maximumPagesPerCall = 200;
 const QByteArray collectionContentType = "application/vnd.collection-v2.spotify.proto";
 
@@ -169,7 +171,8 @@ QCoro::Task<CollectionPage> SpotifyInternalService::fetchCollectionPage(Collecti
         reply = co_await std::move(request);
     } catch (const MusicServiceError& error) {
         throw MusicServiceError::sourceUnavailable(
-            QStringLiteral("%1 (username sent: %2)").arg(error.message(), username));
+            QStringLiteral("%1 (username sent: %2)")
+                .arg(error.message(), cutServerText(username, longestUsername)));
     }
     if (collection == Collection::savedAlbums)
         co_return readCollectionReply(reply, albumURIPrefix, true);

@@ -1,5 +1,6 @@
 #include "services/spotify/SpotifyMetadata.h"
 
+#include "base/ServerText.h"
 #include "services/spotify/ProtobufWireError.h"
 #include "services/spotify/ProtobufWriting.h"
 
@@ -8,6 +9,9 @@
 namespace {
 
 const QLatin1StringView trackPrefix("spotify:track:");
+
+// Longer than any real title or list of artists; the cards show no more.
+constexpr qsizetype longestName = 500;
 
 // The first field `number` when it is length-delimited.
 std::optional<QByteArrayView> firstPayload(const ProtobufMessage& message, qint64 number) {
@@ -36,7 +40,7 @@ QString artistNames(const ProtobufMessage& message, qint64 number) {
         if (const std::optional<QByteArrayView> name = firstPayload(artist, 2))
             if (const std::optional<QString> text = utf8Text(*name))
                 names.append(*text);
-    return names.join(QStringLiteral(", "));
+    return cutServerText(names.join(QStringLiteral(", ")), longestName);
 }
 
 qint64 durationSeconds(const ProtobufMessage& track) {
@@ -155,7 +159,7 @@ std::optional<AlbumTrack> parseTrack(const ProtobufMessage& track, const QString
     if (!title || title->isEmpty())
         return std::nullopt;
     return AlbumTrack{.id = *id,
-                      .title = *title,
+                      .title = cutServerText(*title, longestName),
                       .artist = artistNames(track, 4),
                       .durationSeconds = durationSeconds(track),
                       .trackNumber = signedField(track, 5).value_or(0),
@@ -205,7 +209,7 @@ std::optional<SpotifyAlbumDetails> parseAlbum(const ProtobufMessage& album, cons
             if (!title)
                 continue;
             details.tracks.append({.id = *trackID,
-                                   .title = *title,
+                                   .title = cutServerText(*title, longestName),
                                    .artist = artistNames(track, 4),
                                    .durationSeconds = durationSeconds(track),
                                    .trackNumber = signedField(track, 5).value_or(0),
@@ -226,7 +230,7 @@ std::optional<SpotifyAlbumDetails> parseAlbum(const ProtobufMessage& album, cons
     }
     details.album =
         Album{.id = id,
-              .title = *name,
+              .title = cutServerText(*name, longestName),
               .artist = artistNames(album, 3),
               .artworkURL = widest,
               .groupingKey = id,
