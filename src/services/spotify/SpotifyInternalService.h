@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -110,7 +111,8 @@ private:
     void rememberConnectDevice(const QString& deviceID);
 
     // Artwork and Canvas
-    bool isFetchableMediaUrl(const QUrl& url) const;
+    // Whether a cover or Canvas video may come from a URL.
+    std::function<bool(const QUrl&)> mediaUrlFilter() const;
     QCoro::Task<QByteArray> download(QUrl url);
 
     SpotifyInternalAuth& m_auth;

@@ -5,6 +5,7 @@
 #include "base/Error.h"
 #include "model/ArtworkCache.h"
 #include "platform/HttpClient.h"
+#include "services/spotify/BackgroundRead.h"
 #include "services/spotify/SpotifyMedia.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -23,24 +24,21 @@ bool isMediaUrl(const QUrl& url, const QUrl& imageOrigin, const QUrl& webApiOrig
 
 } // namespace
 
-bool SpotifyInternalService::isFetchableMediaUrl(const QUrl& url) const {
-    return isMediaUrl(url, m_configuration.imageOrigin, m_configuration.webApiOrigin);
+std::function<bool(const QUrl&)> SpotifyInternalService::mediaUrlFilter() const {
+    return [imageOrigin = m_configuration.imageOrigin, webApiOrigin = m_configuration.webApiOrigin](
+               const QUrl& url) { return isMediaUrl(url, imageOrigin, webApiOrigin); };
 }
 
 // The reply's body, whatever its status; empty when the download fails. Throws only
 // CancelledError.
 QCoro::Task<QByteArray> SpotifyInternalService::download(QUrl url) {
-    if (!isFetchableMediaUrl(url))
-        co_return QByteArray();
     HttpRequest request;
+    // No credentials go with a cover, so it may be redirected to any host that passes.
+    request.mayRedirectTo = mediaUrlFilter();
+    if (!request.mayRedirectTo(url))
+        co_return QByteArray();
     request.url = url;
     request.limits = m_configuration.limits.cover;
-    // No credentials go with a cover, so it may be fetched from any host, as long as that
-    // stays secure.
-    request.mayRedirectTo = [imageOrigin = m_configuration.imageOrigin,
-                             webApiOrigin = m_configuration.webApiOrigin](const QUrl& target) {
-        return isMediaUrl(target, imageOrigin, webApiOrigin);
-    };
     request.cancellation = m_requests;
     try {
         QCoro::Task<HttpResponse> send = m_http.send(request);
@@ -92,5 +90,7 @@ QCoro::Task<QHash<QString, QUrl>> SpotifyInternalService::loadCanvasURLs(Album,
     } catch (const std::exception&) {
         co_return QHash<QString, QUrl>();
     }
-    co_return readCanvasReply(reply, [this](const QUrl& url) { return isFetchableMediaUrl(url); });
+    QCoro::Task<QHash<QString, QUrl>> reading =
+        readInBackground(readCanvasReply, reply, mediaUrlFilter());
+    co_return co_await std::move(reading);
 }

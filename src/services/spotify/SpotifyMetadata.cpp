@@ -4,6 +4,7 @@
 #include "services/spotify/ProtobufWireError.h"
 #include "services/spotify/ProtobufWriting.h"
 
+#include <QHash>
 #include <algorithm>
 
 namespace {
@@ -184,6 +185,66 @@ void sortTracks(QList<AlbumTrack>& tracks) {
     std::stable_sort(tracks.begin(), tracks.end(), [](const AlbumTrack& a, const AlbumTrack& b) {
         return std::pair(a.discNumber, a.trackNumber) < std::pair(b.discNumber, b.trackNumber);
     });
+}
+
+namespace {
+
+std::optional<ProtobufMessage> parsedPayload(const QByteArray& payload) {
+    try {
+        return ProtobufMessage::parse(payload);
+    } catch (const ProtobufWireError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+QList<SpotifyAlbumDetails> readAlbums(const QList<MetadataEntity>& entities,
+                                      const QUrl& imageOrigin) {
+    QList<SpotifyAlbumDetails> albums;
+    for (const MetadataEntity& entity : entities) {
+        const std::optional<ProtobufMessage> message = parsedPayload(entity.payload);
+        if (std::optional<SpotifyAlbumDetails> details =
+                message ? parseAlbum(*message, entity.uri, imageOrigin) : std::nullopt)
+            albums.append(std::move(*details));
+    }
+    return albums;
+}
+
+QList<AlbumTrack> readTracks(const QList<MetadataEntity>& entities) {
+    QList<AlbumTrack> tracks;
+    for (const MetadataEntity& entity : entities) {
+        const std::optional<ProtobufMessage> message = parsedPayload(entity.payload);
+        if (const std::optional<AlbumTrack> track =
+                message ? parseTrack(*message, entity.uri) : std::nullopt)
+            tracks.append(*track);
+    }
+    sortTracks(tracks);
+    return tracks;
+}
+
+QList<TrackOfAlbum> readTracksWithAlbums(const QList<MetadataEntity>& entities,
+                                         const QStringList& uris) {
+    QHash<QString, QByteArray> payloads;
+    for (const MetadataEntity& entity : entities)
+        payloads.insert(entity.uri, entity.payload);
+    QList<TrackOfAlbum> tracks;
+    for (const QString& uri : uris) {
+        const auto payload = payloads.constFind(uri);
+        const std::optional<ProtobufMessage> message =
+            payload != payloads.cend() ? parsedPayload(*payload) : std::nullopt;
+        const std::optional<AlbumTrack> track = message ? parseTrack(*message, uri) : std::nullopt;
+        if (const std::optional<QString> albumID = track ? albumIDOfTrack(*message) : std::nullopt)
+            tracks.append({*track, *albumID});
+    }
+    return tracks;
+}
+
+std::optional<QString> readAlbumIDOfTrack(const QList<MetadataEntity>& entities) {
+    if (entities.isEmpty())
+        return std::nullopt;
+    const std::optional<ProtobufMessage> message = parsedPayload(entities.constFirst().payload);
+    return message ? albumIDOfTrack(*message) : std::nullopt;
 }
 
 QString withoutPrefix(const QString& text, QLatin1StringView prefix) {
