@@ -2,12 +2,14 @@
 // that answers every cover, Canvas and metadata request with a 100 MB body. The server runs on a
 // thread of its own and streams its bodies, so what is measured is the program's side.
 //
-//   build/bench/bench/http_reply_bench [--megabytes N]
+//   flock /work/bench.lock taskset -c 0,1 build/bench/bench/http_reply_bench [--megabytes N]
+//
+// 100 MB is past every limit; 4 MB is within all of them but the Canvas reply's.
 
 #include "base/QtScheduler.h"
+#include "fakes/FakeSpotifyDesktop.h"
 #include "fakes/InMemoryDefaultsStore.h"
 #include "fakes/InMemorySecretStore.h"
-#include "fakes/FakeSpotifyDesktop.h"
 #include "fakes/RecordingWorkspace.h"
 #include "model/SettingsStore.h"
 #include "platform/NetworkHttpClient.h"
@@ -63,10 +65,11 @@ private:
             const QByteArray head = exchange->received.left(end);
             const qsizetype lengthAt = head.toLower().indexOf("content-length:");
             const qint64 bodyLength =
-                lengthAt < 0 ? 0
-                             : head.mid(lengthAt + 15, head.indexOf("\r\n", lengthAt) - lengthAt - 15)
-                                   .trimmed()
-                                   .toLongLong();
+                lengthAt < 0
+                    ? 0
+                    : head.mid(lengthAt + 15, head.indexOf("\r\n", lengthAt) - lengthAt - 15)
+                          .trimmed()
+                          .toLongLong();
             if (exchange->received.size() < end + 4 + bodyLength)
                 return;
             if (head.contains("/v1/clienttoken")) {
@@ -110,9 +113,8 @@ public:
     MainThreadWatch() {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_longest = std::max(m_longest, m_clock.restart());
-        });
+        connect(&m_timer, &QTimer::timeout, this,
+                [this] { m_longest = std::max(m_longest, m_clock.restart()); });
         m_clock.start();
         m_timer.start();
     }
@@ -156,8 +158,8 @@ int main(int argc, char** argv) {
     QObject::connect(&serverThread, &QThread::finished, server, &QObject::deleteLater);
     serverThread.start();
     quint16 port = 0;
-    QMetaObject::invokeMethod(server, [&] { port = server->listen(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        server, [&] { port = server->listen(); }, Qt::BlockingQueuedConnection);
     const QUrl origin(QStringLiteral("http://127.0.0.1:%1").arg(port));
 
     QtScheduler scheduler;
@@ -179,9 +181,9 @@ int main(int argc, char** argv) {
     SettingsStore settings(defaults);
     FakeSpotifyDesktop desktop;
     QRandomGenerator random(1);
-    SpotifyInternalService service(
-        auth, http, configuration,
-        SpotifyServiceContext{settings, defaults, scheduler, desktop, random, QStringLiteral("bench")});
+    SpotifyInternalService service(auth, http, configuration,
+                                   SpotifyServiceContext{settings, defaults, scheduler, desktop,
+                                                         random, QStringLiteral("bench")});
 
     // The nine covers around the centre card, the Canvas of the centre album and its tracks.
     constexpr int coverCount = 9;
