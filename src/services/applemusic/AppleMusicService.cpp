@@ -110,14 +110,6 @@ QCoro::Task<std::optional<QImage>> AppleMusicService::loadArtwork(Album album, i
 
 // ---- The bridge ----
 
-bool AppleMusicService::isMusicRunning() const {
-    return m_context.bridge().isMusicRunning();
-}
-
-QCoro::Task<std::optional<QString>> AppleMusicService::runAppleScript(QString source, bool force) {
-    return m_context.bridge().runAppleScript(std::move(source), force);
-}
-
 QCoro::Task<std::optional<qint64>> AppleMusicService::countLibraryTracks(bool force) {
     return m_context.bridge().countLibraryTracks(force);
 }

@@ -50,12 +50,7 @@ public:
     QCoro::Task<bool> checkLibraryUnchanged() override;
     void pruneTrackCache(QSet<QString> keeping) override;
 
-    // The bridge to the Music app.
-    [[nodiscard]] bool isMusicRunning() const;
-    // The script's text, or none. With force off and the Music app closed nothing runs; with
-    // force on the Music app is started when needed. A failure is logged.
-    QCoro::Task<std::optional<QString>> runAppleScript(QString source, bool force);
-    // The library's track count, or none.
+    // The library's track count, or none; with force on the Music app is started when needed.
     QCoro::Task<std::optional<qint64>> countLibraryTracks(bool force);
 
     // The location of the track-list cache file; empty without an application folder.

@@ -16,7 +16,6 @@ public:
         : m_bridge(scripts, runningApps) {}
 
     [[nodiscard]] MusicAppBridge& bridge() { return m_bridge; }
-    [[nodiscard]] const MusicAppBridge& bridge() const { return m_bridge; }
     // The queue of the caches; the other caches of the service live with the parts that use them.
     [[nodiscard]] SerialQueue& cacheQueue() { return m_cacheQueue; }
 
