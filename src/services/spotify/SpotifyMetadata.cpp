@@ -281,7 +281,7 @@ std::optional<SpotifyAlbumDetails> parseAlbum(const ProtobufMessage& album, cons
     sortTracks(details.tracks);
 
     const QList<ArtworkImage> images = parseArtworkImages(album, imageOrigin);
-    std::optional<QUrl> widest;
+    std::optional<UrlText> widest;
     qint64 widestWidth = 0;
     for (const ArtworkImage& image : images) {
         if (!widest || image.width > widestWidth) {
