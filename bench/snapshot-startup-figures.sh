@@ -8,7 +8,8 @@
 # - first loop: from the start to the first wait of the main thread's event loop;
 # - longest block: the longest time the main thread then kept away from its event loop, over the
 #   first WATCH_SECONDS (6) from the start, which take in the launch warm-up at 1.5 s
-#   (bench/floor/GuiBlockWatch.cpp).
+#   (bench/floor/GuiBlockWatch.cpp);
+# - peak memory: the largest resident set by then (VmHWM).
 # Medians, and the largest longest block. Run it on the cores kept for benchmarks:
 #   flock /work/bench.lock taskset -c 0,1 bench/snapshot-startup-figures.sh [program...]
 set -euo pipefail
@@ -64,7 +65,7 @@ start_once() {
     mkdir -p "$home/config/Murrelow" "$home/data/Pendrel"
     printf '{"musicServiceKind": {"text": "spotify"}}\n' >"$home/config/Murrelow/defaults.json"
     cp "$scratch/snapshot.json" "$home/data/Pendrel/album-cache-spotify.json"
-    local begin pid tray_ms blocks
+    local begin pid tray_ms blocks peak
     begin=$(now_ms)
     XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data "$program" >>"$home/log" 2>&1 &
     pid=$!
@@ -73,14 +74,17 @@ start_once() {
     tray_ms=$("$watch" "$tray" Murrelow "$begin" 20) || true
     wait $!
     blocks=$(cat "$home/blocks")
+    peak=$(awk '/^VmHWM:/ { print int($2 / 1024) }' "/proc/$pid/status")
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     if [ "$count" = 1 ]; then
         echo "$tray_ms" >>"$scratch/tray.$index"
         echo "${blocks% *}" >>"$scratch/loop.$index"
         echo "${blocks#* }" >>"$scratch/block.$index"
+        echo "$peak" >>"$scratch/peak.$index"
     fi
-    echo "  $program: tray ${tray_ms} ms, first loop and longest block ${blocks} ms" >&2
+    echo "  $program: tray ${tray_ms} ms, first loop and longest block ${blocks} ms," \
+        "peak ${peak} MiB" >&2
 }
 
 for run in $(seq 0 "$runs"); do
@@ -94,12 +98,13 @@ done
 echo
 echo "Measured on $(nproc) core(s) ($(taskset -pc $$ | sed 's/.*: //')), $(date -u '+%F %H:%M') UTC;" \
     "$albums albums, $(stat -c %s "$scratch/snapshot.json") bytes, median of $runs starts."
-printf '%-14s %16s %16s %22s %20s  %s\n' "" "start to tray" "first loop" "longest block (median)" \
-    "longest block (max)" "program"
+printf '%-10s %14s %13s %23s %20s %12s  %s\n' "" "start to tray" "first loop" \
+    "longest block (median)" "longest block (max)" "peak memory" "program"
 index=0
 for program in "$@"; do
-    printf '%-14s %13s ms %13s ms %19s ms %17s ms  %s\n' "program $index" \
+    printf '%-10s %11s ms %10s ms %20s ms %17s ms %8s MiB  %s\n' "program $index" \
         "$(median <"$scratch/tray.$index")" "$(median <"$scratch/loop.$index")" \
-        "$(median <"$scratch/block.$index")" "$(largest <"$scratch/block.$index")" "$program"
+        "$(median <"$scratch/block.$index")" "$(largest <"$scratch/block.$index")" \
+        "$(median <"$scratch/peak.$index")" "$program"
     index=$((index + 1))
 done
