@@ -207,6 +207,18 @@ void PopupViewModel::prepareForShow() {
 }
 
 void PopupViewModel::prepareFirstShow() {
+    // The read begun at creation is still running: its albums' covers once it is in, without
+    // reading the file a second time on this thread.
+    if (isReadingSnapshot()) {
+        connect(
+            this, &PopupViewModel::snapshotRead, this,
+            [this] {
+                if (!m_list.albums.isEmpty())
+                    prefetchArtwork();
+            },
+            Qt::SingleShotConnection);
+        return;
+    }
     if (m_list.albums.isEmpty())
         fillFromSnapshot();
     if (!m_list.albums.isEmpty())

@@ -155,6 +155,24 @@ TEST_F(SnapshotReadTest, AShowWhileTheReadRunsShowsItsAlbumsAtOnce) {
     EXPECT_EQ(read.count(), 1);
 }
 
+TEST_F(SnapshotReadTest, ReadyingTheFirstShowWhileTheReadRunsLoadsItsCoversOnceItIsIn) {
+    storeSnapshot(Source::recentlyPlayed, albums("a", 0, 3));
+    QImage cover(64, 64, QImage::Format_RGB32);
+    cover.fill(Qt::red);
+    appleMusic().ops.loadArtwork.setResult(cover);
+    QueueHold hold(snapshots);
+    createWithoutWaiting();
+    model->prepareFirstShow();
+    EXPECT_TRUE(hold.isHeld()) << "readying the first show read the snapshot on this thread";
+    EXPECT_EQ(appleMusic().ops.loadArtwork.callCount(), 0);
+
+    hold.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        scheduler.advance(10ms);
+        return appleMusic().ops.loadArtwork.callCount() == 3;
+    })) << appleMusic().ops.loadArtwork.callCount();
+}
+
 TEST_F(SnapshotReadTest, AReadAskedForUnderOtherSettingsIsDropped) {
     const struct {
         const char* name;
