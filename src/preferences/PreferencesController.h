@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/KeyCombo.h"
 #include "base/Scheduler.h"
 #include "model/Enumerations.h"
-#include "model/KeyCombo.h"
 #include "model/UserPlaylist.h"
 
 #include <QList>
