@@ -1,5 +1,5 @@
 # Configures the throw-away parent project afresh in BUILD_DIR over SOURCE_DIR with the given
-# compiler, build type and flags, builds the library, the QML modules and the probe, runs the probe,
+# compiler, build type and flags, builds the probe over the embedded resources, runs the probe,
 # and removes BUILD_DIR when all went well.
 #   cmake -DSOURCE_DIR=... -DBUILD_DIR=... -DCXX_COMPILER=... -DBUILD_TYPE=... -DCXX_FLAGS=...
 #         -DLINKER_FLAGS=... -DWARNINGS_AS_ERRORS=... -P EmbeddingTest.cmake
