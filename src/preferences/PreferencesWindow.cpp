@@ -3,14 +3,17 @@
 #include "base/Scheduler.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/Workspace.h"
-#include "preferences/KeyRecorderItem.h"
 #include "preferences/PreferencesController.h"
 
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QScreen>
 
 const QString PreferencesWindow::title = QStringLiteral("Murrelow Settings");
+
+// Written by the build from the module's type registrations.
+void qml_register_types_Murrelow_Preferences();
 
 namespace {
 
@@ -20,12 +23,7 @@ constexpr Milliseconds focusCheckDelay{100};
 
 void registerQmlTypes() {
     static const bool registered = [] {
-        const char* uri = "Murrelow.Preferences";
-        qmlRegisterUncreatableType<PreferencesController>(uri, 1, 0, "PreferencesController",
-                                                          QStringLiteral("Created by the program"));
-        qmlRegisterType<KeyRecorderItem>(uri, 1, 0, "KeyRecorderItem");
-        qmlRegisterUncreatableMetaObject(Choice::staticMetaObject, uri, 1, 0, "Choice",
-                                         QStringLiteral("Enumerations only"));
+        qml_register_types_Murrelow_Preferences();
         return true;
     }();
     Q_UNUSED(registered);
@@ -62,21 +60,27 @@ void PreferencesWindow::show() {
 void PreferencesWindow::build() {
     registerQmlTypes();
     m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_view = std::make_unique<QQuickView>(m_engine.get(), nullptr);
     m_view->setTitle(title);
     m_view->setFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                      Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
-    m_view->setColor(QColor::fromRgbF(0.04f, 0.04f, 0.04f));
-    m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-    m_view->setMinimumSize(contentSize);
-    m_view->setMaximumSize(contentSize);
-    m_view->resize(contentSize);
     m_view->setInitialProperties(
         {{QStringLiteral("controller"), QVariant::fromValue(&m_controller)}});
-    m_view->setSource(QUrl(QStringLiteral("qrc:/preferences/PreferencesView.qml")));
+    m_view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Murrelow/Preferences/PreferencesView.qml")));
+    QQuickItem* root = m_view->rootObject();
+    if (!root)
+        qFatal("The settings window's view does not load: %s",
+               qPrintable(m_view->errors().value(0).toString()));
+    // The view's own size, which the window keeps.
+    const QSize size(qRound(root->implicitWidth()), qRound(root->implicitHeight()));
+    m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+    m_view->setMinimumSize(size);
+    m_view->setMaximumSize(size);
+    m_view->resize(size);
     if (const QScreen* screen = m_view->screen())
         m_view->setPosition(screen->availableGeometry().center() -
-                            QPoint(contentSize.width() / 2, contentSize.height() / 2));
+                            QPoint(size.width() / 2, size.height() / 2));
     connect(m_view.get(), &QWindow::visibleChanged, this, [this](bool visible) {
         if (!visible)
             windowClosed();

@@ -3,7 +3,6 @@
 #include "shell/PreferencesPresenter.h"
 
 #include <QObject>
-#include <QSize>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -22,7 +21,6 @@ class Workspace;
 class PreferencesWindow final : public QObject, public PreferencesPresenter {
     Q_OBJECT
 public:
-    static constexpr QSize contentSize{480, 480};
     static const QString title; // "Murrelow Settings"
 
     struct Panel {

@@ -1,5 +1,5 @@
-// Exits 0 when every file of the settings window's QML folder and the popup's root view are
-// resources of the program, as the embedded library delivers them.
+// Exits 0 when every file of the settings window's QML folder, the popup's root view and the
+// theme are resources of the program, as the embedded libraries deliver them.
 #include <QDirIterator>
 #include <QFile>
 #include <cstdio>
@@ -12,7 +12,7 @@ int main() {
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString resource =
-            QStringLiteral(":/preferences/") + files.next().mid(folder.size() + 1);
+            QStringLiteral(":/qt/qml/Murrelow/Preferences/") + files.next().mid(folder.size() + 1);
         if (QFile::exists(resource)) {
             ++found;
         } else {
@@ -20,10 +20,12 @@ int main() {
             std::printf("missing: %s\n", qPrintable(resource));
         }
     }
-    const QString popupView = QStringLiteral(":/qt/qml/Murrelow/Popup/PopupView.qml");
-    if (!QFile::exists(popupView)) {
-        ++missing;
-        std::printf("missing: %s\n", qPrintable(popupView));
+    for (const QString& file : {QStringLiteral(":/qt/qml/Murrelow/Popup/PopupView.qml"),
+                                QStringLiteral(":/qt/qml/Murrelow/Theme/Theme.qml")}) {
+        if (!QFile::exists(file)) {
+            ++missing;
+            std::printf("missing: %s\n", qPrintable(file));
+        }
     }
     std::printf("%d of the settings window's files found\n", found);
     return found > 0 && missing == 0 ? 0 : 1;

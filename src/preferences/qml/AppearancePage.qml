@@ -1,29 +1,28 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Murrelow.Preferences
 
 FormPage {
     id: page
 
-    readonly property var settings: controller ? controller.settings : null
-
     FormSection {
         SwitchRow {
             title: "Album caption"
             help: "Show the album and artist under the centre cover."
-            checked: page.settings ? page.settings.showAlbumText : false
+            checked: page.settings.showAlbumText
             onToggled: on => page.controller.setShowAlbumText(on)
         }
         SwitchRow {
             title: "Hover details"
             help: "Show details when hovering the centre cover."
-            checked: page.settings ? page.settings.inspectorEnabled : false
+            checked: page.settings.inspectorEnabled
             onToggled: on => page.controller.setInspectorEnabled(on)
         }
         SegmentedPicker {
             label: "Look"
             options: [{ value: Choice.WindowMode.window, text: "Glass window" },
                       { value: Choice.WindowMode.windowless, text: "Cards only" }]
-            value: page.settings ? page.settings.windowMode : -1
+            value: page.settings.windowMode
             onChosen: value => page.controller.setWindowMode(value)
         }
         SegmentedPicker {
@@ -31,7 +30,7 @@ FormPage {
             options: [{ value: Choice.ViewSize.small, text: "Small" },
                       { value: Choice.ViewSize.medium, text: "Medium" },
                       { value: Choice.ViewSize.big, text: "Big" }]
-            value: page.settings ? page.settings.viewSize : -1
+            value: page.settings.viewSize
             onChosen: value => page.controller.setViewSize(value)
         }
     }

@@ -1,9 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import Murrelow.Theme
 
 FormPage {
     id: page
-
-    readonly property var settings: controller ? controller.settings : null
 
     FormSection {
         header: "Summon"
@@ -11,21 +11,21 @@ FormPage {
         KeyRow {
             title: "Keyboard shortcut"
             singleKey: false
-            keyCode: page.controller ? page.controller.hotkeyCode : 0
-            modifiers: page.controller ? page.controller.hotkeyModifiers : 0
+            keyCode: page.controller.hotkeyCode
+            modifiers: page.controller.hotkeyModifiers
             onTaken: (keyCode, modifiers) => page.controller.setHotkey(keyCode, modifiers)
         }
         Note {
             objectName: "hotkeyMessage"
-            readonly property bool failed: page.controller !== null && page.controller.hotkeyError !== ""
+            readonly property bool failed: page.controller.hotkeyError !== ""
             text: failed ? page.controller.hotkeyError
                          : "Default is ⌥⌘J. Click the field and press a new shortcut."
-            color: failed ? "#ff453a" : "#98989d"
+            color: failed ? Theme.failureText : Theme.secondaryText
         }
         PopupPicker {
             label: "Trackpad gesture"
-            options: page.controller ? page.controller.gestureOptions : []
-            value: page.settings ? page.settings.summonGesture : -1
+            options: page.controller.gestureOptions
+            value: page.settings.summonGesture
             onChosen: value => page.controller.setSummonGesture(value)
         }
         Note {
@@ -39,8 +39,8 @@ FormPage {
         KeyRow {
             title: "Tracklist key"
             singleKey: true
-            keyCode: page.controller ? page.controller.tracklistKeyCode : 0
-            modifiers: page.controller ? page.controller.tracklistKeyModifiers : 0
+            keyCode: page.controller.tracklistKeyCode
+            modifiers: page.controller.tracklistKeyModifiers
             onTaken: (keyCode, modifiers) => page.controller.setTracklistKey(keyCode, modifiers)
         }
         Note {
@@ -54,8 +54,8 @@ FormPage {
         KeyRow {
             title: "Confirm key"
             singleKey: true
-            keyCode: page.controller ? page.controller.confirmKeyCode : 0
-            modifiers: page.controller ? page.controller.confirmKeyModifiers : 0
+            keyCode: page.controller.confirmKeyCode
+            modifiers: page.controller.confirmKeyModifiers
             onTaken: (keyCode, modifiers) => page.controller.setConfirmKey(keyCode, modifiers)
         }
         Note {

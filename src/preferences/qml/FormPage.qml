@@ -1,10 +1,13 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import Murrelow.Preferences
 
 // A page of the settings window: its sections in a column that scrolls without indicators.
 Flickable {
     id: page
 
-    property var controller
+    required property PreferencesController controller
+    readonly property SettingsStore settings: controller.settings
     default property alias sections: column.data
 
     clip: true

@@ -1,4 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import Murrelow.Theme
 
 // A group of rows on a rounded background, with an optional header above it.
 Column {
@@ -14,8 +16,8 @@ Column {
         visible: section.header !== ""
         leftPadding: 10
         text: section.header
-        color: "#98989d"
-        font.pixelSize: 11
+        color: Theme.secondaryText
+        font.pixelSize: Theme.captionSize
         font.weight: Font.DemiBold
     }
 
@@ -23,8 +25,8 @@ Column {
         width: section.width
         height: body.implicitHeight + 20
         radius: 8
-        color: "#1c1c1e"
-        border.color: "#2c2c2e"
+        color: Theme.groupBackground
+        border.color: Theme.groupBorder
 
         Column {
             id: body

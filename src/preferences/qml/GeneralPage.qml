@@ -1,10 +1,10 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import Murrelow.Theme
 
 FormPage {
     id: page
-
-    readonly property var settings: controller ? controller.settings : null
 
     FormSection {
         TintedSwitch {
@@ -12,7 +12,7 @@ FormPage {
             width: parent.width
             padding: 0
             text: "Open at login"
-            checked: page.controller ? page.controller.loginItemEnabled : false
+            checked: page.controller.loginItemEnabled
             onToggled: page.controller.setLoginItemEnabled(checked)
         }
     }
@@ -22,9 +22,9 @@ FormPage {
 
         SegmentedPicker {
             label: "Menu bar icon"
-            options: [{ value: "true", text: "Dynamic" }, { value: "false", text: "Static" }]
-            value: page.settings ? String(page.settings.menuBarIconDynamic) : ""
-            onChosen: value => page.controller.setMenuBarIconDynamic(value === "true")
+            options: [{ value: true, text: "Dynamic" }, { value: false, text: "Static" }]
+            value: page.settings.menuBarIconDynamic
+            onChosen: value => page.controller.setMenuBarIconDynamic(value)
         }
     }
 
@@ -45,9 +45,9 @@ FormPage {
 
                 Text {
                     objectName: "cacheSize"
-                    text: "Cache: " + (page.controller ? page.controller.cacheSizeText : "")
-                    color: "white"
-                    font.pixelSize: 13
+                    text: "Cache: " + page.controller.cacheSizeText
+                    color: Theme.text
+                    font.pixelSize: Theme.bodySize
                 }
                 Note {
                     text: "Temporary files that Murrelow stores for a faster experience."
@@ -56,7 +56,7 @@ FormPage {
             Button {
                 id: clearButton
                 height: 28
-                font.pixelSize: 13
+                font.pixelSize: Theme.bodySize
                 objectName: "clearCache"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter

@@ -1,5 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Murrelow.Preferences
+import Murrelow.Theme
 
 // A rounded field that shows a key combination, or a prompt while it waits for one.
 KeyRecorderItem {
@@ -11,16 +13,16 @@ KeyRecorderItem {
         width: recorder.width - 2
         height: recorder.height - 2
         radius: 8
-        color: Qt.rgba(235 / 255, 235 / 255, 245 / 255, 0.6 * 0.08)
+        color: Theme.recorderFill
         border.width: 1
-        border.color: Qt.rgba(84 / 255, 84 / 255, 88 / 255, 0.6 * 0.5 + 0.2)
+        border.color: Theme.recorderBorder
     }
 
     Text {
         anchors.centerIn: parent
         text: recorder.text
-        font.pixelSize: 13
+        font.pixelSize: Theme.bodySize
         font.weight: Font.Medium
-        color: recorder.recording ? "#98989d" : "white"
+        color: recorder.recording ? Theme.secondaryText : Theme.text
     }
 }

@@ -1,4 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import Murrelow.Theme
 
 // A title and a recorder field of 160 x 28.
 Item {
@@ -17,8 +19,8 @@ Item {
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         text: row.title
-        color: "white"
-        font.pixelSize: 13
+        color: Theme.text
+        font.pixelSize: Theme.bodySize
     }
 
     KeyRecorder {

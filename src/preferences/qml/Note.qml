@@ -1,9 +1,11 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import Murrelow.Theme
 
 // A caption in the secondary colour.
 Text {
     width: parent ? parent.width : implicitWidth
     wrapMode: Text.WordWrap
-    color: "#98989d"
-    font.pixelSize: 11
+    color: Theme.secondaryText
+    font.pixelSize: Theme.captionSize
 }

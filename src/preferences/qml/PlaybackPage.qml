@@ -1,24 +1,25 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Murrelow.Preferences
+import Murrelow.Theme
 
 FormPage {
     id: page
 
-    readonly property var settings: controller ? controller.settings : null
-    readonly property bool spotify: settings !== null && settings.musicServiceKind === Choice.MusicServiceKind.spotify
-    readonly property int source: settings ? settings.showOnOpen : -1
+    readonly property bool spotify: settings.musicServiceKind === Choice.MusicServiceKind.spotify
+    readonly property int source: settings.showOnOpen
 
     FormSection {
         SegmentedPicker {
             label: "Music service"
             options: [{ value: Choice.MusicServiceKind.appleMusic, text: "Apple Music" },
                       { value: Choice.MusicServiceKind.spotify, text: "Spotify" }]
-            value: page.settings ? page.settings.musicServiceKind : -1
+            value: page.settings.musicServiceKind
             onChosen: value => page.controller.setMusicServiceKind(value)
         }
         Note {
-            visible: page.controller ? page.controller.restartNoteVisible : false
+            visible: page.controller.restartNoteVisible
             text: "Restart is recommended after switching music service."
         }
     }
@@ -28,34 +29,36 @@ FormPage {
         header: "Spotify"
 
         Item {
+            id: loginRow
             width: parent.width
             implicitHeight: loginButton.implicitHeight
-            readonly property bool loggedIn: page.controller ? page.controller.spotifyLoggedIn : false
+            readonly property bool loggedIn: page.controller.spotifyLoggedIn
 
             Text {
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
-                text: parent.loggedIn ? "Logged in to Spotify" : "Not logged in"
-                color: "white"
-                font.pixelSize: 13
+                text: loginRow.loggedIn ? "Logged in to Spotify" : "Not logged in"
+                color: Theme.text
+                font.pixelSize: Theme.bodySize
             }
             Button {
                 id: loginButton
                 height: 28
-                font.pixelSize: 13
+                font.pixelSize: Theme.bodySize
                 objectName: "spotifyLogin"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                text: parent.loggedIn ? "Log out" : "Log in with Spotify"
-                onClicked: parent.loggedIn ? page.controller.logOutOfSpotify()
-                                           : page.controller.logInToSpotify()
+                text: loginRow.loggedIn ? "Log out" : "Log in with Spotify"
+                onClicked: loginRow.loggedIn ? page.controller.logOutOfSpotify()
+                                             : page.controller.logInToSpotify()
             }
         }
 
         Item {
+            id: usernameRow
             width: parent.width
             implicitHeight: usernameField.implicitHeight
-            readonly property bool plain: page.controller ? page.controller.showSpotifyUsername : false
+            readonly property bool plain: page.controller.showSpotifyUsername
 
             TextField {
                 id: usernameField
@@ -65,9 +68,9 @@ FormPage {
                 anchors.rightMargin: 8
                 height: 28
                 placeholderText: "Spotify username"
-                font.pixelSize: 13
-                echoMode: parent.plain ? TextInput.Normal : TextInput.Password
-                text: page.settings ? page.settings.spotifyUsername : ""
+                font.pixelSize: Theme.bodySize
+                echoMode: usernameRow.plain ? TextInput.Normal : TextInput.Password
+                text: page.settings.spotifyUsername
                 onTextEdited: page.controller.setSpotifyUsername(text)
             }
             ToolButton {
@@ -80,9 +83,9 @@ FormPage {
                 height: 28
                 background: null
                 contentItem: SymbolImage {
-                    name: parent.parent.plain ? "eye.slash" : "eye"
+                    name: usernameRow.plain ? "eye.slash" : "eye"
                     size: 16
-                    color: "#98989d"
+                    color: Theme.secondaryText
                 }
                 onClicked: page.controller.toggleShowSpotifyUsername()
             }
@@ -96,15 +99,14 @@ FormPage {
     FormSection {
         SegmentedPicker {
             label: "Browse"
-            options: page.controller ? page.controller.browseOptions : []
+            options: page.controller.browseOptions
             value: page.source
             onChosen: value => page.controller.setShowOnOpen(value)
         }
-        Loader {
-            width: parent.width
-            active: page.source === Choice.ShowOnOpenSource.dedicatedPlaylist
-            visible: active
-            sourceComponent: PopupPicker {
+        // Made each time it comes on screen.
+        Repeater {
+            model: page.source === Choice.ShowOnOpenSource.dedicatedPlaylist ? 1 : 0
+            delegate: PopupPicker {
                 label: "Playlist"
                 options: page.controller.playlists
                 textRole: "name"
@@ -125,7 +127,7 @@ FormPage {
             label: "Start albums"
             options: [{ value: Choice.PlaybackOrder.inOrder, text: "From the first song" },
                       { value: Choice.PlaybackOrder.shuffled, text: "Shuffled" }]
-            value: page.settings ? page.settings.playbackOrder : -1
+            value: page.settings.playbackOrder
             onChosen: value => page.controller.setPlaybackOrder(value)
         }
     }

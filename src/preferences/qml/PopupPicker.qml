@@ -1,5 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import Murrelow.Theme
 
 // A label and a pop-up menu of choices.
 Item {
@@ -20,8 +22,8 @@ Item {
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         text: picker.label
-        color: "white"
-        font.pixelSize: 13
+        color: Theme.text
+        font.pixelSize: Theme.bodySize
     }
 
     ComboBox {
@@ -31,7 +33,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: 220
         height: 28
-        font.pixelSize: 13
+        font.pixelSize: Theme.bodySize
         model: picker.options
         textRole: picker.textRole
         valueRole: picker.valueRole

@@ -1,6 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Murrelow.Preferences
+import Murrelow.Theme
 
 // The settings window's content: the tab row, a divider and the selected page, dark throughout.
 Control {
@@ -8,34 +10,44 @@ Control {
 
     required property PreferencesController controller
 
-    width: 480
-    height: 480
+    implicitWidth: Theme.settingsWindowSize.width
+    implicitHeight: Theme.settingsWindowSize.height
     padding: 0
 
-    palette.window: "#0a0a0a"
-    palette.windowText: "white"
-    palette.base: "#1c1c1e"
-    palette.alternateBase: "#2c2c2e"
-    palette.text: "white"
-    palette.button: "#3a3a3c"
-    palette.buttonText: "white"
-    palette.brightText: "white"
-    palette.highlight: "#636366"
-    palette.highlightedText: "white"
-    palette.light: "#48484a"
-    palette.midlight: "#3a3a3c"
-    palette.mid: "#2c2c2e"
-    palette.dark: "#5a5a5e"
-    palette.shadow: "#000000"
-    palette.placeholderText: "#8e8e93"
-    palette.toolTipBase: "#2c2c2e"
-    palette.toolTipText: "white"
+    palette.window: Theme.windowBackground
+    palette.windowText: Theme.text
+    palette.base: Theme.groupBackground
+    palette.alternateBase: Theme.controlBackground
+    palette.text: Theme.text
+    palette.button: Theme.controlHovered
+    palette.buttonText: Theme.text
+    palette.brightText: Theme.text
+    palette.highlight: Theme.controlSelected
+    palette.highlightedText: Theme.text
+    palette.light: Theme.controlLight
+    palette.midlight: Theme.controlHovered
+    palette.mid: Theme.controlBackground
+    palette.dark: Theme.controlDark
+    palette.shadow: Theme.shadow
+    palette.placeholderText: Theme.placeholderText
+    palette.toolTipBase: Theme.controlBackground
+    palette.toolTipText: Theme.text
 
-    background: Rectangle {
-        color: "#0a0a0a"
+    // What the window shows before the first frame and around the content.
+    Binding {
+        target: root.Window.window
+        property: "color"
+        value: Theme.windowBackground
     }
 
-    contentItem: Item {
+    background: Rectangle {
+        color: Theme.windowBackground
+    }
+
+    // Not the contentItem: that is deferred, and the parts below find each other by id.
+    Item {
+        anchors.fill: parent
+
         TabRow {
             id: tabs
             width: parent.width
@@ -48,24 +60,44 @@ Control {
             anchors.top: tabs.bottom
             width: parent.width
             height: 1
-            color: "#38383a"
+            color: Theme.divider
         }
 
-        Loader {
-            id: pageLoader
+        // The selected page; only it exists (Qt 6.4's Loader cannot make a bound component).
+        Item {
             objectName: "page"
             anchors.top: divider.bottom
             anchors.bottom: parent.bottom
             width: parent.width
-            source: {
-                switch (root.controller.page) {
-                case "playback": return "PlaybackPage.qml"
-                case "controls": return "ControlsPage.qml"
-                case "general": return "GeneralPage.qml"
-                default: return "AppearancePage.qml"
+
+            Repeater {
+                model: root.controller.page === "appearance" ? 1 : 0
+                delegate: AppearancePage {
+                    anchors.fill: parent
+                    controller: root.controller
                 }
             }
-            onLoaded: item.controller = root.controller
+            Repeater {
+                model: root.controller.page === "playback" ? 1 : 0
+                delegate: PlaybackPage {
+                    anchors.fill: parent
+                    controller: root.controller
+                }
+            }
+            Repeater {
+                model: root.controller.page === "controls" ? 1 : 0
+                delegate: ControlsPage {
+                    anchors.fill: parent
+                    controller: root.controller
+                }
+            }
+            Repeater {
+                model: root.controller.page === "general" ? 1 : 0
+                delegate: GeneralPage {
+                    anchors.fill: parent
+                    controller: root.controller
+                }
+            }
         }
     }
 }

@@ -1,5 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import Murrelow.Theme
 
 // A label and its options as one row of exclusive buttons.
 Item {
@@ -18,8 +20,8 @@ Item {
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         text: picker.label
-        color: "white"
-        font.pixelSize: 13
+        color: Theme.text
+        font.pixelSize: Theme.bodySize
     }
 
     Rectangle {
@@ -28,7 +30,7 @@ Item {
         width: segments.width + 4
         height: 26
         radius: 7
-        color: "#2c2c2e"
+        color: Theme.controlBackground
 
         Row {
             id: segments
@@ -54,14 +56,15 @@ Item {
 
                     contentItem: Text {
                         text: segment.text
-                        color: "white"
-                        font.pixelSize: 12
+                        color: Theme.text
+                        font.pixelSize: Theme.segmentSize
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                     }
                     background: Rectangle {
                         radius: 5
-                        color: segment.checked ? "#636366" : (segment.hovered ? "#3a3a3c" : "transparent")
+                        color: segment.checked ? Theme.controlSelected
+                                               : (segment.hovered ? Theme.controlHovered : "transparent")
                     }
                 }
             }

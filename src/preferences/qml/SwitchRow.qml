@@ -1,4 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import Murrelow.Theme
 
 // A title with its help text, and a switch without a label.
 Item {
@@ -22,8 +24,8 @@ Item {
 
         Text {
             text: row.title
-            color: "white"
-            font.pixelSize: 13
+            color: Theme.text
+            font.pixelSize: Theme.bodySize
         }
         Note {
             text: row.help

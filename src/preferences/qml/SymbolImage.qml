@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Qt5Compat.GraphicalEffects
 
@@ -16,7 +17,8 @@ Item {
         id: shape
         anchors.fill: parent
         source: "icons/" + symbol.name + ".svg"
-        sourceSize: Qt.size(symbol.size * 2, symbol.size * 2)
+        sourceSize.width: symbol.size * 2
+        sourceSize.height: symbol.size * 2
         visible: false
     }
     ColorOverlay {

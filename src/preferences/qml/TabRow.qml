@@ -1,4 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import Murrelow.Theme
 
 // One tab per page: symbol over title, the selected one white, the others secondary.
 Row {
@@ -23,7 +25,7 @@ Row {
             id: tab
             required property var modelData
             readonly property bool selected: modelData.name === row.page
-            readonly property color tint: selected ? "white" : "#98989d"
+            readonly property color tint: selected ? Theme.text : Theme.secondaryText
 
             objectName: "tab-" + modelData.name
             width: row.width / row.pages.length
@@ -43,7 +45,7 @@ Row {
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: tab.modelData.title
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.captionSize
                     color: tab.tint
                 }
             }

@@ -1,5 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import Murrelow.Theme
 
 // A switch tinted white 0.2 when on.
 Switch {
@@ -11,8 +13,8 @@ Switch {
         x: control.text ? control.width - width - control.rightPadding : control.leftPadding
         y: (control.height - height) / 2
         radius: height / 2
-        color: control.checked ? "#333333" : "#232325"
-        border.color: control.checked ? "#6e6e73" : "#3a3a3c"
+        color: control.checked ? Theme.switchTrackOn : Theme.switchTrackOff
+        border.color: control.checked ? Theme.switchBorderOn : Theme.switchBorderOff
 
         Rectangle {
             width: 18
@@ -20,13 +22,13 @@ Switch {
             radius: 9
             y: 2
             x: control.checked ? parent.width - width - 2 : 2
-            color: control.checked ? "white" : "#b8b8bd"
+            color: control.checked ? Theme.switchKnobOn : Theme.switchKnobOff
         }
     }
     contentItem: Text {
         text: control.text
-        color: "white"
-        font.pixelSize: 13
+        color: Theme.text
+        font.pixelSize: Theme.bodySize
         verticalAlignment: Text.AlignVCenter
         rightPadding: control.indicator.width + control.spacing
     }
