@@ -20,30 +20,9 @@
 
 namespace {
 
-// The content: the glass of window mode behind the root view. Qt cannot sample what lies behind
-// the window, so the glass is a faint translucent plate with a thin light inner stroke. While it
-// fades, the content is drawn into a layer first, so that it fades as one picture: the cards
-// stacked behind one another never show through the one in front.
-const char contentQml[] = R"(
-import QtQuick
-Item {
-    property bool glassShown: false
-    property real glassRadius: 0
-    property int samples: 0
-    layer.enabled: opacity < 1
-    layer.samples: samples
-    Rectangle {
-        objectName: "glass"
-        anchors.fill: parent
-        visible: parent.glassShown
-        radius: parent.glassRadius
-        antialiasing: true
-        color: "#661e1f24"
-        border.width: 1
-        border.color: "#33ffffff"
-    }
-}
-)";
+// The content with the glass of window mode, from the popup's QML module (Qt 6.4 loads a module's
+// file by its resource URL).
+const char contentUrl[] = "qrc:/qt/qml/Murrelow/Popup/PanelContent.qml";
 
 QEasingCurve easingOf(PanelSurface::Curve curve) {
     // The platform's standard and ease-in timing functions as cubic Béziers.
@@ -71,9 +50,11 @@ PanelWindow::PanelWindow(PopupPanelController& controller, Workspace& workspace,
     setFormat(surface);
     setColor(Qt::transparent);
 
-    QQmlComponent component(&engine);
-    component.setData(contentQml, QUrl(QStringLiteral("qrc:/murrelow/panel/PanelContent.qml")));
-    m_content = qobject_cast<QQuickItem*>(component.create());
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine, QUrl(QString::fromLatin1(contentUrl)));
+    m_content = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+        {{QStringLiteral("glass"), QVariant::fromValue(&m_glass)},
+         {QStringLiteral("samples"), surface.samples()}}));
     if (!m_content)
         qFatal("The panel's content does not load: %s", qPrintable(component.errorString()));
     m_content->setParent(this);
@@ -83,7 +64,6 @@ PanelWindow::PanelWindow(PopupPanelController& controller, Workspace& workspace,
             [this] { m_content->setWidth(contentItem()->width()); });
     connect(contentItem(), &QQuickItem::heightChanged, m_content,
             [this] { m_content->setHeight(contentItem()->height()); });
-    m_content->setProperty("samples", surface.samples());
     if (makeRootView)
         m_rootView = makeRootView(engine, m_content);
 
@@ -152,9 +132,7 @@ std::optional<QRectF> PanelWindow::screenAreaUnderPointer() const {
 }
 
 void PanelWindow::setGlass(std::optional<double> cornerRadius) {
-    m_content->setProperty("glassShown", cornerRadius.has_value());
-    if (cornerRadius)
-        m_content->setProperty("glassRadius", *cornerRadius);
+    m_glass.set(cornerRadius);
 }
 
 double PanelWindow::contentOpacity() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/KeyTranslator.h"
+#include "popup/PanelGlass.h"
 #include "popup/PanelSurface.h"
 #include "popup/WheelPhases.h"
 
@@ -70,6 +71,7 @@ private:
     Workspace& m_workspace;
     KeyTranslator m_keys;
     WheelPhases m_wheel;
+    PanelGlass m_glass;
     QQuickItem* m_content = nullptr;
     QQuickItem* m_rootView = nullptr;
     QPointer<QPropertyAnimation> m_fade;

@@ -12,6 +12,8 @@
 #include "popup/PopupViewModel.h"
 #include "support/XEventBarrier.h"
 
+#include "PopupViews.h"
+
 #include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
@@ -88,6 +90,7 @@ protected:
         model = std::make_unique<PopupViewModel>(settings, services, snapshots, artworkCache,
                                                  controller, sounds, scheduler);
         controller.attachViewModel(*model);
+        installPopupViews(engine, *model->artworkStore());
         controller.ensurePanel();
     }
     ~PanelWindowTest() override {

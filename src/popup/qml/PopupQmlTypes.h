@@ -7,6 +7,7 @@
 #include "popup/FeatureRegistry.h"
 #include "popup/InspectorTracker.h"
 #include "popup/LoadingIndicatorState.h"
+#include "popup/PanelGlass.h"
 #include "popup/PopupViewLayout.h"
 #include "popup/PopupViewModel.h"
 #include "popup/TrackListModel.h"
@@ -98,4 +99,11 @@ struct TrackListModelForeign {
     Q_GADGET
     QML_FOREIGN(TrackListModel)
     QML_NAMED_ELEMENT(TrackListModel)
+};
+
+struct PanelGlassForeign {
+    Q_GADGET
+    QML_FOREIGN(PanelGlass)
+    QML_NAMED_ELEMENT(PanelGlass)
+    QML_UNCREATABLE("The panel window owns its glass.")
 };
