@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
     preferencesCollaborators.clearArtworkStore = [&popup] { popup->artworkStore()->clear(); };
     PreferencesController preferencesController(std::move(preferencesCollaborators));
     QObject::connect(&loginItems, &LoginItemManager::isEnabledChanged, &preferencesController,
-                     [&] { preferencesController.showLoginItemStatus(loginItems.isEnabled()); });
+                     [&] { preferencesController.loginItem()->showLoginItemStatus(loginItems.isEnabled()); });
     PreferencesWindow preferences(preferencesController, activation, workspace, scheduler,
                                   {[&panel] { panel.hide(); }, [&panel] { panel.refocus(); }});
 

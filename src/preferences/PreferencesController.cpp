@@ -1,12 +1,7 @@
 #include "preferences/PreferencesController.h"
 
-#include "base/Detached.h"
-#include "model/MusicServiceLogin.h"
-#include "model/MusicServiceRegistry.h"
 #include "model/SettingsStore.h"
 #include "model/SummonGesture.h"
-#include "preferences/CacheFiles.h"
-#include "preferences/CacheSize.h"
 
 #include <QVariantMap>
 
@@ -24,7 +19,12 @@ template <typename E> QVariantMap option(E value, const QString& text) {
 
 PreferencesController::PreferencesController(PreferencesCollaborators collaborators,
                                              QObject* parent)
-    : QObject(parent), m_c(std::move(collaborators)) {
+    : QObject(parent), m_c(std::move(collaborators)),
+      m_playlists(m_c.settings, m_c.services, m_c.scheduler),
+      m_shortcut(m_c.settings, {m_c.registerHotkey, m_c.hotkeyLastError}),
+      m_loginItem({m_c.loginItemEnabled, m_c.setLoginItemEnabled}), m_spotify(m_c.spotifyAuth),
+      m_cache(m_c.cacheFiles, m_c.services, m_c.scheduler,
+              {m_c.clearArtworkStore, m_c.resetForReload}) {
     SettingsStore* settings = &m_c.settings;
     connect(settings, &SettingsStore::hotkeyChanged, this, &PreferencesController::hotkeyChanged);
     connect(settings, &SettingsStore::tracklistKeyChanged, this,
@@ -32,10 +32,10 @@ PreferencesController::PreferencesController(PreferencesCollaborators collaborat
     connect(settings, &SettingsStore::confirmKeyChanged, this,
             &PreferencesController::confirmKeyChanged);
     connect(settings, &SettingsStore::musicServiceKindChanged, this, [this] {
-        emit browseOptionsChanged();
-        emit restartNoteVisibleChanged();
+        Q_EMIT browseOptionsChanged();
+        Q_EMIT restartNoteVisibleChanged();
         if (m_c.settings.musicServiceKind() == MusicServiceKind::spotify)
-            followSpotifyAuth();
+            m_spotify.follow();
     });
 }
 
@@ -45,15 +45,7 @@ void PreferencesController::setPage(const QString& page) {
     if (page == m_page || !pageNames.contains(page))
         return;
     m_page = page;
-    emit pageChanged();
-}
-
-QVariantList PreferencesController::playlistChoices() const {
-    QVariantList choices;
-    for (const UserPlaylist& playlist : m_playlists)
-        choices.append(QVariantMap{{QStringLiteral("id"), playlist.id},
-                                   {QStringLiteral("name"), playlist.name}});
-    return choices;
+    Q_EMIT pageChanged();
 }
 
 bool PreferencesController::restartNoteVisible() const {
@@ -73,10 +65,6 @@ QVariantList PreferencesController::gestureOptions() const {
     for (const auto& [gesture, name] : EnumCases<SummonGesture>::all)
         options.append(option(gesture, displayName(gesture)));
     return options;
-}
-
-bool PreferencesController::spotifyLoggedIn() const {
-    return m_spotifyAuth && m_spotifyAuth->isLoggedIn();
 }
 
 int PreferencesController::hotkeyCode() const {
@@ -99,23 +87,15 @@ int PreferencesController::confirmKeyModifiers() const {
 }
 
 void PreferencesController::viewAppeared() {
-    setHotkeyError(m_c.hotkeyLastError ? m_c.hotkeyLastError() : std::nullopt);
-    if (m_c.loginItemEnabled)
-        showLoginItemStatus(m_c.loginItemEnabled());
-    measureCache();
+    m_shortcut.showLastError();
+    m_loginItem.refresh();
+    m_cache.measure();
     const bool noteWasVisible = restartNoteVisible();
     m_serviceKindAtOpen = m_c.settings.musicServiceKind();
     if (restartNoteVisible() != noteWasVisible)
-        emit restartNoteVisibleChanged();
+        Q_EMIT restartNoteVisibleChanged();
     if (m_c.settings.musicServiceKind() == MusicServiceKind::spotify)
-        followSpotifyAuth();
-}
-
-void PreferencesController::showLoginItemStatus(bool enabled) {
-    if (enabled == m_loginItemEnabled)
-        return;
-    m_loginItemEnabled = enabled;
-    emit loginItemEnabledChanged();
+        m_spotify.follow();
 }
 
 // Appearance
@@ -160,7 +140,7 @@ void PreferencesController::setMusicServiceKind(MusicServiceKind kind) {
     if (m_c.settings.showOnOpen() != ShowOnOpenSource::recentlyPlayed)
         setShowOnOpen(ShowOnOpenSource::recentlyPlayed);
     resetForReload();
-    startPlaylistLoad();
+    m_playlists.load();
 }
 
 void PreferencesController::setShowOnOpen(ShowOnOpenSource source) {
@@ -169,7 +149,7 @@ void PreferencesController::setShowOnOpen(ShowOnOpenSource source) {
     m_c.settings.setShowOnOpen(source);
     resetForReload();
     if (source == ShowOnOpenSource::dedicatedPlaylist)
-        startPlaylistLoad();
+        m_playlists.load();
 }
 
 void PreferencesController::setDedicatedPlaylistID(const QString& id) {
@@ -177,10 +157,6 @@ void PreferencesController::setDedicatedPlaylistID(const QString& id) {
         return;
     m_c.settings.setDedicatedPlaylistID(id);
     resetForReload();
-}
-
-void PreferencesController::playlistPickerShown() {
-    startPlaylistLoad();
 }
 
 void PreferencesController::setPlaybackOrder(PlaybackOrder order) {
@@ -193,93 +169,12 @@ void PreferencesController::setSpotifyUsername(const QString& username) {
         m_c.settings.setSpotifyUsername(username);
 }
 
-void PreferencesController::toggleShowSpotifyUsername() {
-    m_showSpotifyUsername = !m_showSpotifyUsername;
-    emit showSpotifyUsernameChanged();
-}
-
-void PreferencesController::logInToSpotify() {
-    if (MusicServiceLogin* auth = spotifyAuth())
-        auth->startLogin();
-}
-
-void PreferencesController::logOutOfSpotify() {
-    if (MusicServiceLogin* auth = spotifyAuth())
-        auth->logout();
-}
-
 void PreferencesController::resetForReload() {
     if (m_c.resetForReload)
         m_c.resetForReload();
 }
 
-void PreferencesController::startPlaylistLoad() {
-    const quint64 load = ++m_playlistLoad;
-    const MusicServiceKind kind = m_c.settings.musicServiceKind();
-    startDetached(this, [this, load, kind] { return loadPlaylists(load, kind); });
-}
-
-QCoro::Task<> PreferencesController::loadPlaylists(quint64 load, MusicServiceKind kind) {
-    QPointer<PreferencesController> self(this);
-    setPlaylists({});
-    QList<UserPlaylist> loaded;
-    try {
-        auto task = m_c.services.service(kind).loadPlaylists();
-        loaded = co_await std::move(task);
-    } catch (...) {
-        loaded.clear(); // a failed load leaves the picker empty
-    }
-    if (!self)
-        co_return;
-    // A later load, or a change of service since, makes this answer stale: the picker must not
-    // offer (and store) another service's playlists.
-    m_c.scheduler.after(playlistAssignDelay, this, [this, load, kind, loaded] {
-        if (load == m_playlistLoad && kind == m_c.settings.musicServiceKind())
-            setPlaylists(loaded);
-    });
-}
-
-void PreferencesController::setPlaylists(QList<UserPlaylist> playlists) {
-    if (playlists == m_playlists)
-        return;
-    m_playlists = std::move(playlists);
-    emit playlistsChanged();
-}
-
-MusicServiceLogin* PreferencesController::spotifyAuth() {
-    followSpotifyAuth();
-    return m_spotifyAuth;
-}
-
-void PreferencesController::followSpotifyAuth() {
-    if (m_spotifyAuth || !m_c.spotifyAuth)
-        return;
-    m_spotifyAuth = &m_c.spotifyAuth();
-    connect(m_spotifyAuth, &MusicServiceLogin::isLoggedInChanged, this,
-            &PreferencesController::spotifyLoggedInChanged);
-    if (m_spotifyAuth->isLoggedIn())
-        emit spotifyLoggedInChanged();
-}
-
 // Controls
-
-void PreferencesController::setHotkey(int keyCode, int modifiers) {
-    // Every take registers, the stored combination too: a shortcut another program held at
-    // launch is retried by recording it again.
-    const KeyCombo combo{keyCode, quint32(modifiers)};
-    m_c.settings.setHotkey(combo);
-    if (!m_c.registerHotkey)
-        return;
-    m_c.registerHotkey(combo);
-    setHotkeyError(m_c.hotkeyLastError ? m_c.hotkeyLastError() : std::nullopt);
-}
-
-void PreferencesController::setHotkeyError(std::optional<QString> error) {
-    if (error == m_hotkeyError)
-        return;
-    m_hotkeyError = std::move(error);
-    emit hotkeyErrorChanged();
-}
 
 void PreferencesController::setSummonGesture(SummonGesture gesture) {
     if (isCase(gesture) && gesture != m_c.settings.summonGesture())
@@ -300,41 +195,7 @@ void PreferencesController::setConfirmKey(int keyCode, int modifiers) {
 
 // General
 
-void PreferencesController::setLoginItemEnabled(bool on) {
-    if (!m_c.setLoginItemEnabled || !m_c.loginItemEnabled)
-        return;
-    m_c.setLoginItemEnabled(on);
-    m_loginItemEnabled = m_c.loginItemEnabled();
-    // Also when unchanged: a refused change must put the switch back.
-    emit loginItemEnabledChanged();
-}
-
 void PreferencesController::setMenuBarIconDynamic(bool dynamic) {
     if (dynamic != m_c.settings.menuBarIconDynamic())
         m_c.settings.setMenuBarIconDynamic(dynamic);
-}
-
-void PreferencesController::clearCache() {
-    m_c.cacheFiles.clearSnapshots();
-    m_c.cacheFiles.clearArtwork();
-    if (m_c.clearArtworkStore)
-        m_c.clearArtworkStore();
-    m_c.services.current().clearCaches();
-    resetForReload();
-    m_c.scheduler.after(cacheRemeasureDelay, this, [this] { measureCache(); });
-}
-
-void PreferencesController::measureCache() {
-    const quint64 measurement = ++m_measurement;
-    m_c.cacheFiles.measure().then(this, [this, measurement](qint64 bytes) {
-        if (measurement == m_measurement)
-            setCacheSizeText(::cacheSizeText(bytes));
-    });
-}
-
-void PreferencesController::setCacheSizeText(const QString& text) {
-    if (text == m_cacheSizeText)
-        return;
-    m_cacheSizeText = text;
-    emit cacheSizeTextChanged();
 }

@@ -1,19 +1,19 @@
 #pragma once
 
 #include "base/KeyCombo.h"
-#include "base/Scheduler.h"
 #include "model/Enumerations.h"
-#include "model/UserPlaylist.h"
+#include "preferences/CacheClearing.h"
+#include "preferences/HotkeyRegistration.h"
+#include "preferences/LoginItemSwitch.h"
+#include "preferences/PlaylistChoices.h"
+#include "preferences/SpotifyAccount.h"
 
-#include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariantList>
 
 #include <functional>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 class CacheFiles;
 class MusicServiceRegistry;
@@ -45,22 +45,22 @@ struct PreferencesCollaborators {
     std::function<void(bool)> setLoginItemEnabled = {};
 };
 
-// The settings window's state and every handler of its pages; the QML pages only bind to it and
-// call it. A handler acts only when the value really changes, but for the recorded shortcut,
-// which is registered again at every take.
+// The settings window's state: the page shown, the handlers of the settings its pages store, and
+// the parts that do more than store (the playlist picker, the shortcut's registration, the login
+// item, the Spotify login, the cache), which the pages reach as properties. The QML pages only bind
+// to it and call it. A handler acts only when the value really changes.
 class PreferencesController final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString page READ page WRITE setPage NOTIFY pageChanged)
     Q_PROPERTY(SettingsStore* settings READ settings CONSTANT)
-    Q_PROPERTY(QString hotkeyError READ hotkeyError NOTIFY hotkeyErrorChanged)
-    Q_PROPERTY(QString cacheSizeText READ cacheSizeText NOTIFY cacheSizeTextChanged)
-    Q_PROPERTY(bool showSpotifyUsername READ showSpotifyUsername NOTIFY showSpotifyUsernameChanged)
-    Q_PROPERTY(QVariantList playlists READ playlistChoices NOTIFY playlistsChanged)
+    Q_PROPERTY(PlaylistChoices* playlistPicker READ playlistPicker CONSTANT)
+    Q_PROPERTY(HotkeyRegistration* shortcut READ shortcut CONSTANT)
+    Q_PROPERTY(LoginItemSwitch* loginItem READ loginItem CONSTANT)
+    Q_PROPERTY(SpotifyAccount* spotifyAccount READ spotifyAccount CONSTANT)
+    Q_PROPERTY(CacheClearing* cache READ cache CONSTANT)
     Q_PROPERTY(bool restartNoteVisible READ restartNoteVisible NOTIFY restartNoteVisibleChanged)
     Q_PROPERTY(QVariantList browseOptions READ browseOptions NOTIFY browseOptionsChanged)
     Q_PROPERTY(QVariantList gestureOptions READ gestureOptions CONSTANT)
-    Q_PROPERTY(bool spotifyLoggedIn READ spotifyLoggedIn NOTIFY spotifyLoggedInChanged)
-    Q_PROPERTY(bool loginItemEnabled READ loginItemEnabled NOTIFY loginItemEnabledChanged)
     Q_PROPERTY(int hotkeyCode READ hotkeyCode NOTIFY hotkeyChanged)
     Q_PROPERTY(int hotkeyModifiers READ hotkeyModifiers NOTIFY hotkeyChanged)
     Q_PROPERTY(int tracklistKeyCode READ tracklistKeyCode NOTIFY tracklistKeyChanged)
@@ -69,9 +69,6 @@ class PreferencesController final : public QObject {
     Q_PROPERTY(int confirmKeyModifiers READ confirmKeyModifiers NOTIFY confirmKeyChanged)
 
 public:
-    static constexpr Milliseconds playlistAssignDelay{50};
-    static constexpr Milliseconds cacheRemeasureDelay{300};
-
     explicit PreferencesController(PreferencesCollaborators collaborators,
                                    QObject* parent = nullptr);
     ~PreferencesController() override;
@@ -79,16 +76,14 @@ public:
     QString page() const { return m_page; }
     void setPage(const QString& page);
     SettingsStore* settings() const { return &m_c.settings; }
-    QString hotkeyError() const { return m_hotkeyError.value_or(QString()); }
-    QString cacheSizeText() const { return m_cacheSizeText; }
-    bool showSpotifyUsername() const { return m_showSpotifyUsername; }
-    const QList<UserPlaylist>& playlists() const { return m_playlists; }
-    QVariantList playlistChoices() const;
+    PlaylistChoices* playlistPicker() { return &m_playlists; }
+    HotkeyRegistration* shortcut() { return &m_shortcut; }
+    LoginItemSwitch* loginItem() { return &m_loginItem; }
+    SpotifyAccount* spotifyAccount() { return &m_spotify; }
+    CacheClearing* cache() { return &m_cache; }
     bool restartNoteVisible() const;
     QVariantList browseOptions() const;
     QVariantList gestureOptions() const;
-    bool spotifyLoggedIn() const;
-    bool loginItemEnabled() const { return m_loginItemEnabled; }
     int hotkeyCode() const;
     int hotkeyModifiers() const;
     int tracklistKeyCode() const;
@@ -100,9 +95,6 @@ public:
     // service chosen now (against which the restart note compares).
     void viewAppeared();
 
-    // The login item changed elsewhere (the tray menu's entry).
-    void showLoginItemStatus(bool enabled);
-
     // Appearance
     Q_INVOKABLE void setShowAlbumText(bool on);
     Q_INVOKABLE void setInspectorEnabled(bool on);
@@ -112,33 +104,19 @@ public:
     Q_INVOKABLE void setMusicServiceKind(Choice::MusicServiceKind kind);
     Q_INVOKABLE void setShowOnOpen(Choice::ShowOnOpenSource source);
     Q_INVOKABLE void setDedicatedPlaylistID(const QString& id);
-    Q_INVOKABLE void playlistPickerShown();
     Q_INVOKABLE void setPlaybackOrder(Choice::PlaybackOrder order);
     Q_INVOKABLE void setSpotifyUsername(const QString& username);
-    Q_INVOKABLE void toggleShowSpotifyUsername();
-    Q_INVOKABLE void logInToSpotify();
-    Q_INVOKABLE void logOutOfSpotify();
     // Controls
-    // Stores and registers the recorded shortcut, and shows the registration's message.
-    Q_INVOKABLE void setHotkey(int keyCode, int modifiers);
     Q_INVOKABLE void setSummonGesture(Choice::SummonGesture gesture);
     Q_INVOKABLE void setTracklistKey(int keyCode, int modifiers);
     Q_INVOKABLE void setConfirmKey(int keyCode, int modifiers);
     // General
-    Q_INVOKABLE void setLoginItemEnabled(bool on);
     Q_INVOKABLE void setMenuBarIconDynamic(bool dynamic);
-    Q_INVOKABLE void clearCache();
 
-signals:
+Q_SIGNALS:
     void pageChanged();
-    void hotkeyErrorChanged();
-    void cacheSizeTextChanged();
-    void showSpotifyUsernameChanged();
-    void playlistsChanged();
     void restartNoteVisibleChanged();
     void browseOptionsChanged();
-    void spotifyLoggedInChanged();
-    void loginItemEnabledChanged();
     void hotkeyChanged();
     void tracklistKeyChanged();
     void confirmKeyChanged();
@@ -146,26 +124,13 @@ signals:
 private:
     void relayoutSoon();
     void resetForReload();
-    void startPlaylistLoad();
-    QCoro::Task<> loadPlaylists(quint64 load, MusicServiceKind kind);
-    void setPlaylists(QList<UserPlaylist> playlists);
-    void setHotkeyError(std::optional<QString> error);
-    void measureCache();
-    void setCacheSizeText(const QString& text);
-    MusicServiceLogin* spotifyAuth();
-    void followSpotifyAuth();
 
     PreferencesCollaborators m_c;
+    PlaylistChoices m_playlists;
+    HotkeyRegistration m_shortcut;
+    LoginItemSwitch m_loginItem;
+    SpotifyAccount m_spotify;
+    CacheClearing m_cache;
     QString m_page = QStringLiteral("appearance");
-    std::optional<QString> m_hotkeyError;
-    QString m_cacheSizeText;
-    bool m_showSpotifyUsername = false;
-    QList<UserPlaylist> m_playlists;
     std::optional<MusicServiceKind> m_serviceKindAtOpen;
-    bool m_loginItemEnabled = false;
-    QPointer<MusicServiceLogin> m_spotifyAuth;
-    // Counts playlist loads: only the latest one's answer is shown.
-    quint64 m_playlistLoad = 0;
-    // Counts size measurements: an older one finishing late does not overwrite a newer text.
-    quint64 m_measurement = 0;
 };

@@ -59,13 +59,13 @@ TEST_F(Page, SwitchingTheServiceResetsTheSourceAndReloadsThePlaylistsFromTheNewS
         spotify->ops.loadPlaylists.setResult(playlistsNamed("sp"));
 
         controller->setMusicServiceKind(MusicServiceKind::spotify);
-        scheduler.advance(PreferencesController::playlistAssignDelay);
+        scheduler.advance(PlaylistChoices::playlistAssignDelay);
 
         EXPECT_EQ(settings.musicServiceKind(), MusicServiceKind::spotify);
         EXPECT_EQ(settings.showOnOpen(), c.after);
         EXPECT_EQ(log, c.calls);
         EXPECT_EQ(spotify->ops.loadPlaylists.callCount(), 1);
-        EXPECT_EQ(controller->playlists(), playlistsNamed("sp"));
+        EXPECT_EQ(controller->playlistPicker()->playlists(), playlistsNamed("sp"));
     }
 
     // Liked songs exist only with Spotify: leaving it resets them too.
@@ -113,9 +113,9 @@ TEST_F(Page, ChoosingASourceResetsTheCoverFlowAndThePlaylistAlsoLoadsThePlaylist
     EXPECT_EQ(log, QStringList{"resetForReload"});
     EXPECT_EQ(appleMusic->ops.loadPlaylists.callCount(), 1);
     scheduler.advance(Milliseconds(49));
-    EXPECT_TRUE(controller->playlists().isEmpty()) << "assigned 0.05 s after the answer";
+    EXPECT_TRUE(controller->playlistPicker()->playlists().isEmpty()) << "assigned 0.05 s after the answer";
     scheduler.advance(Milliseconds(1));
-    EXPECT_EQ(controller->playlists(), playlistsNamed("am"));
+    EXPECT_EQ(controller->playlistPicker()->playlists(), playlistsNamed("am"));
 
     controller->setDedicatedPlaylistID("am-2");
     EXPECT_EQ(settings.dedicatedPlaylistID(), "am-2");
@@ -128,62 +128,62 @@ TEST_F(Page, ChoosingASourceResetsTheCoverFlowAndThePlaylistAlsoLoadsThePlaylist
 
     // The picker coming on screen loads them again, emptying the list first.
     appleMusic->ops.loadPlaylists.hold();
-    controller->playlistPickerShown();
-    EXPECT_TRUE(controller->playlists().isEmpty());
+    controller->playlistPicker()->load();
+    EXPECT_TRUE(controller->playlistPicker()->playlists().isEmpty());
     appleMusic->ops.loadPlaylists.fail(MusicServiceError::notAuthorized());
-    scheduler.advance(PreferencesController::playlistAssignDelay);
-    EXPECT_TRUE(controller->playlists().isEmpty()) << "a failed load leaves the picker empty";
+    scheduler.advance(PlaylistChoices::playlistAssignDelay);
+    EXPECT_TRUE(controller->playlistPicker()->playlists().isEmpty()) << "a failed load leaves the picker empty";
 }
 
 TEST_F(Page, ALateAnswerForThePreviousServiceNeverFillsThePicker) {
     settings.setShowOnOpen(ShowOnOpenSource::dedicatedPlaylist);
     appleMusic->ops.loadPlaylists.hold();
-    controller->playlistPickerShown(); // the Music app is slow to answer
+    controller->playlistPicker()->load(); // the Music app is slow to answer
 
     spotify->ops.loadPlaylists.setResult(playlistsNamed("sp"));
     controller->setMusicServiceKind(MusicServiceKind::spotify);
-    scheduler.advance(PreferencesController::playlistAssignDelay);
-    EXPECT_EQ(controller->playlists(), playlistsNamed("sp"));
+    scheduler.advance(PlaylistChoices::playlistAssignDelay);
+    EXPECT_EQ(controller->playlistPicker()->playlists(), playlistsNamed("sp"));
 
     appleMusic->ops.loadPlaylists.resolve(playlistsNamed("am"));
-    scheduler.advance(PreferencesController::playlistAssignDelay);
-    EXPECT_EQ(controller->playlists(), playlistsNamed("sp"));
+    scheduler.advance(PlaylistChoices::playlistAssignDelay);
+    EXPECT_EQ(controller->playlistPicker()->playlists(), playlistsNamed("sp"));
 }
 
 TEST_F(Page, OnlyTheLatestPlaylistLoadIsShown) {
     appleMusic->ops.loadPlaylists.hold();
-    controller->playlistPickerShown();
-    controller->playlistPickerShown();
+    controller->playlistPicker()->load();
+    controller->playlistPicker()->load();
     appleMusic->ops.loadPlaylists.resolve(playlistsNamed("older"));
     scheduler.advance(Milliseconds(10));
     appleMusic->ops.loadPlaylists.resolve(playlistsNamed("newer"));
-    scheduler.advance(PreferencesController::playlistAssignDelay);
-    EXPECT_EQ(controller->playlists(), playlistsNamed("newer"));
+    scheduler.advance(PlaylistChoices::playlistAssignDelay);
+    EXPECT_EQ(controller->playlistPicker()->playlists(), playlistsNamed("newer"));
 
     // The answer is dropped as well when the service changes during the 0.05 s before it shows.
     appleMusic->ops.loadPlaylists.hold(false);
     appleMusic->ops.loadPlaylists.setResult(playlistsNamed("am"));
-    controller->playlistPickerShown();
+    controller->playlistPicker()->load();
     settings.setMusicServiceKind(MusicServiceKind::spotify);
-    scheduler.advance(PreferencesController::playlistAssignDelay);
-    EXPECT_TRUE(controller->playlists().isEmpty());
+    scheduler.advance(PlaylistChoices::playlistAssignDelay);
+    EXPECT_TRUE(controller->playlistPicker()->playlists().isEmpty());
 }
 
 TEST_F(Page, ARefusedShortcutIsStoredAndItsMessageShownUntilAValidOne) {
     refuseHotkey = true;
-    controller->setHotkey(49, KeyCombo::command);
+    controller->shortcut()->setHotkey(49, KeyCombo::command);
     EXPECT_EQ(settings.hotkey(), (KeyCombo{49, KeyCombo::command}));
     EXPECT_EQ(log, QStringList{"register(49,256)"});
-    EXPECT_EQ(controller->hotkeyError(), refusal);
+    EXPECT_EQ(controller->shortcut()->hotkeyError(), refusal);
 
     refuseHotkey = false;
-    controller->setHotkey(38, KeyCombo::command | KeyCombo::shift);
-    EXPECT_EQ(controller->hotkeyError(), "");
+    controller->shortcut()->setHotkey(38, KeyCombo::command | KeyCombo::shift);
+    EXPECT_EQ(controller->shortcut()->hotkeyError(), "");
 
     // Coming on screen shows the registrar's current message.
     hotkeyError = QStringLiteral("That shortcut is already used by macOS.");
     controller->viewAppeared();
-    EXPECT_EQ(controller->hotkeyError(), *hotkeyError);
+    EXPECT_EQ(controller->shortcut()->hotkeyError(), *hotkeyError);
 }
 
 TEST_F(Page, RecordingTheStoredShortcutAgainRetriesItsRegistration) {
@@ -192,21 +192,21 @@ TEST_F(Page, RecordingTheStoredShortcutAgainRetriesItsRegistration) {
     settings.setHotkey(stored);
     hotkeyError = QStringLiteral("That shortcut couldn’t be registered. It may already be taken.");
     controller->viewAppeared();
-    ASSERT_EQ(controller->hotkeyError(), *hotkeyError);
+    ASSERT_EQ(controller->shortcut()->hotkeyError(), *hotkeyError);
     log.clear();
-    QSignalSpy messages(controller.get(), &PreferencesController::hotkeyErrorChanged);
+    QSignalSpy messages(controller->shortcut(), &HotkeyRegistration::hotkeyErrorChanged);
 
-    controller->setHotkey(int(stored.keyCode), int(stored.carbonModifiers));
+    controller->shortcut()->setHotkey(int(stored.keyCode), int(stored.carbonModifiers));
     EXPECT_EQ(log, QStringList{"register(38,2304)"});
-    EXPECT_EQ(controller->hotkeyError(), "");
+    EXPECT_EQ(controller->shortcut()->hotkeyError(), "");
     EXPECT_EQ(messages.size(), 1);
 
     // Still held: every take tries again and keeps the message.
     refuseHotkey = true;
-    controller->setHotkey(int(stored.keyCode), int(stored.carbonModifiers));
-    controller->setHotkey(int(stored.keyCode), int(stored.carbonModifiers));
+    controller->shortcut()->setHotkey(int(stored.keyCode), int(stored.carbonModifiers));
+    controller->shortcut()->setHotkey(int(stored.keyCode), int(stored.carbonModifiers));
     EXPECT_EQ(log.size(), 3);
-    EXPECT_EQ(controller->hotkeyError(), refusal);
+    EXPECT_EQ(controller->shortcut()->hotkeyError(), refusal);
     EXPECT_EQ(settings.hotkey(), stored);
 }
 
@@ -232,23 +232,23 @@ TEST_F(Page, KeysAndGestureAreOnlyStored) {
 TEST_F(Page, TheLoginSwitchShowsTheRealStatus) {
     loginItemStatus = true;
     controller->viewAppeared();
-    EXPECT_TRUE(controller->loginItemEnabled());
+    EXPECT_TRUE(controller->loginItem()->loginItemEnabled());
     log.clear();
 
-    controller->setLoginItemEnabled(false);
-    EXPECT_FALSE(controller->loginItemEnabled());
+    controller->loginItem()->setLoginItemEnabled(false);
+    EXPECT_FALSE(controller->loginItem()->loginItemEnabled());
 
     // A change that needs the user's approval stays off, and the switch is told to go back.
     loginItemNeedsApproval = true;
-    QSignalSpy changes(controller.get(), &PreferencesController::loginItemEnabledChanged);
-    controller->setLoginItemEnabled(true);
-    EXPECT_FALSE(controller->loginItemEnabled());
+    QSignalSpy changes(controller->loginItem(), &LoginItemSwitch::loginItemEnabledChanged);
+    controller->loginItem()->setLoginItemEnabled(true);
+    EXPECT_FALSE(controller->loginItem()->loginItemEnabled());
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(log, (QStringList{"loginItem(off)", "loginItem(on)"}));
 
     // Turned on from the tray menu while the window is open.
-    controller->showLoginItemStatus(true);
-    EXPECT_TRUE(controller->loginItemEnabled());
+    controller->loginItem()->showLoginItemStatus(true);
+    EXPECT_TRUE(controller->loginItem()->loginItemEnabled());
 }
 
 TEST_F(Page, TheSpotifyLoginIsReachedOnlyWithSpotifyAndItsStateFollowed) {
@@ -262,25 +262,25 @@ TEST_F(Page, TheSpotifyLoginIsReachedOnlyWithSpotifyAndItsStateFollowed) {
         return login;
     };
     controller = std::make_unique<PreferencesController>(std::move(c));
-    QSignalSpy changes(controller.get(), &PreferencesController::spotifyLoggedInChanged);
+    QSignalSpy changes(controller->spotifyAccount(), &SpotifyAccount::spotifyLoggedInChanged);
 
     // Opening the page over the Music app leaves the login alone.
     controller->viewAppeared();
     EXPECT_EQ(logins, 0);
-    EXPECT_FALSE(controller->spotifyLoggedIn());
+    EXPECT_FALSE(controller->spotifyAccount()->spotifyLoggedIn());
 
     // Choosing Spotify reaches it once and shows that it is logged in.
     controller->setMusicServiceKind(MusicServiceKind::spotify);
     EXPECT_EQ(logins, 1);
-    EXPECT_TRUE(controller->spotifyLoggedIn());
+    EXPECT_TRUE(controller->spotifyAccount()->spotifyLoggedIn());
     EXPECT_EQ(changes.count(), 1);
 
-    controller->logOutOfSpotify();
+    controller->spotifyAccount()->logOutOfSpotify();
     EXPECT_EQ(login.logouts, 1);
     login.setLoggedIn(false);
-    EXPECT_FALSE(controller->spotifyLoggedIn());
+    EXPECT_FALSE(controller->spotifyAccount()->spotifyLoggedIn());
     EXPECT_EQ(changes.count(), 2);
-    controller->logInToSpotify();
+    controller->spotifyAccount()->logInToSpotify();
     EXPECT_EQ(login.loginsStarted, 1);
     controller->viewAppeared();
     EXPECT_EQ(logins, 1);
@@ -291,22 +291,22 @@ TEST_F(Page, ClearingEmptiesEveryCacheInOrderAndMeasuresAgainLater) {
     cacheFiles.bytes = 5 * 1024 * 1024;
     controller->viewAppeared();
     deliverFutures();
-    EXPECT_EQ(controller->cacheSizeText(), "5 MB");
+    EXPECT_EQ(controller->cache()->cacheSizeText(), "5 MB");
 
     log.clear();
     cacheFiles.bytes = 0;
-    controller->clearCache();
+    controller->cache()->clearCache();
     EXPECT_EQ(log, (QStringList{"clearSnapshots", "clearArtwork", "clearArtworkStore",
                                 "spotify.clearCaches", "resetForReload"}));
     EXPECT_EQ(appleMusic->ops.clearCaches.callCount(), 0) << "the other service keeps its caches";
 
     scheduler.advance(Milliseconds(299));
     deliverFutures();
-    EXPECT_EQ(controller->cacheSizeText(), "5 MB");
+    EXPECT_EQ(controller->cache()->cacheSizeText(), "5 MB");
     scheduler.advance(Milliseconds(1));
     deliverFutures();
     EXPECT_EQ(log.last(), "measure");
-    EXPECT_EQ(controller->cacheSizeText(), "0 B");
+    EXPECT_EQ(controller->cache()->cacheSizeText(), "0 B");
 }
 
 TEST_F(Page, PagesAreTheFourTabs) {

@@ -13,12 +13,12 @@ FormPage {
             singleKey: false
             keyCode: page.controller.hotkeyCode
             modifiers: page.controller.hotkeyModifiers
-            onTaken: (keyCode, modifiers) => page.controller.setHotkey(keyCode, modifiers)
+            onTaken: (keyCode, modifiers) => page.controller.shortcut.setHotkey(keyCode, modifiers)
         }
         Note {
             objectName: "hotkeyMessage"
-            readonly property bool failed: page.controller.hotkeyError !== ""
-            text: failed ? page.controller.hotkeyError
+            readonly property bool failed: page.controller.shortcut.hotkeyError !== ""
+            text: failed ? page.controller.shortcut.hotkeyError
                          : "Default is ⌥⌘J. Click the field and press a new shortcut."
             color: failed ? Theme.failureText : Theme.secondaryText
         }

@@ -12,8 +12,8 @@ FormPage {
             width: parent.width
             padding: 0
             text: "Open at login"
-            checked: page.controller.loginItemEnabled
-            onToggled: page.controller.setLoginItemEnabled(checked)
+            checked: page.controller.loginItem.loginItemEnabled
+            onToggled: page.controller.loginItem.setLoginItemEnabled(checked)
         }
     }
 
@@ -45,7 +45,7 @@ FormPage {
 
                 Text {
                     objectName: "cacheSize"
-                    text: "Cache: " + page.controller.cacheSizeText
+                    text: "Cache: " + page.controller.cache.cacheSizeText
                     color: Theme.text
                     font.pixelSize: Theme.bodySize
                 }
@@ -61,7 +61,7 @@ FormPage {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Clear cache"
-                onClicked: page.controller.clearCache()
+                onClicked: page.controller.cache.clearCache()
             }
         }
     }

@@ -32,7 +32,7 @@ FormPage {
             id: loginRow
             width: parent.width
             implicitHeight: loginButton.implicitHeight
-            readonly property bool loggedIn: page.controller.spotifyLoggedIn
+            readonly property bool loggedIn: page.controller.spotifyAccount.spotifyLoggedIn
 
             Text {
                 anchors.left: parent.left
@@ -49,8 +49,8 @@ FormPage {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 text: loginRow.loggedIn ? "Log out" : "Log in with Spotify"
-                onClicked: loginRow.loggedIn ? page.controller.logOutOfSpotify()
-                                             : page.controller.logInToSpotify()
+                onClicked: loginRow.loggedIn ? page.controller.spotifyAccount.logOutOfSpotify()
+                                             : page.controller.spotifyAccount.logInToSpotify()
             }
         }
 
@@ -58,7 +58,7 @@ FormPage {
             id: usernameRow
             width: parent.width
             implicitHeight: usernameField.implicitHeight
-            readonly property bool plain: page.controller.showSpotifyUsername
+            readonly property bool plain: page.controller.spotifyAccount.showSpotifyUsername
 
             TextField {
                 id: usernameField
@@ -87,7 +87,7 @@ FormPage {
                     size: 16
                     color: Theme.secondaryText
                 }
-                onClicked: page.controller.toggleShowSpotifyUsername()
+                onClicked: page.controller.spotifyAccount.toggleShowSpotifyUsername()
             }
         }
 
@@ -108,12 +108,12 @@ FormPage {
             model: page.source === Choice.ShowOnOpenSource.dedicatedPlaylist ? 1 : 0
             delegate: PopupPicker {
                 label: "Playlist"
-                options: page.controller.playlists
+                options: page.controller.playlistPicker.playlists
                 textRole: "name"
                 valueRole: "id"
                 value: page.settings.dedicatedPlaylistID
                 onChosen: value => page.controller.setDedicatedPlaylistID(value)
-                Component.onCompleted: page.controller.playlistPickerShown()
+                Component.onCompleted: page.controller.playlistPicker.load()
             }
         }
         Note {

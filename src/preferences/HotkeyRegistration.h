@@ -1,0 +1,46 @@
+#pragma once
+
+#include "base/KeyCombo.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class SettingsStore;
+
+// The recorded global shortcut: stored, registered, and the registration's message shown. Every
+// take registers, the stored combination too: a shortcut another program held at launch is retried
+// by recording it again.
+class HotkeyRegistration final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString hotkeyError READ hotkeyError NOTIFY hotkeyErrorChanged)
+
+public:
+    // The global shortcut: replace it, and the message of the last failed registration. Either may
+    // be empty in a build without one.
+    struct Hotkey {
+        std::function<void(KeyCombo)> registerHotkey;
+        std::function<std::optional<QString>()> lastError;
+    };
+
+    HotkeyRegistration(SettingsStore& settings, Hotkey hotkey, QObject* parent = nullptr);
+
+    QString hotkeyError() const { return m_hotkeyError.value_or(QString()); }
+
+    // Shows the message of the last registration, whoever made it.
+    void showLastError();
+
+    // Stores and registers the recorded shortcut, and shows the registration's message.
+    Q_INVOKABLE void setHotkey(int keyCode, int modifiers);
+
+Q_SIGNALS:
+    void hotkeyErrorChanged();
+
+private:
+    void setHotkeyError(std::optional<QString> error);
+
+    SettingsStore& m_settings;
+    Hotkey m_hotkey;
+    std::optional<QString> m_hotkeyError;
+};
