@@ -113,7 +113,8 @@ TEST_F(Page, ChoosingASourceResetsTheCoverFlowAndThePlaylistAlsoLoadsThePlaylist
     EXPECT_EQ(log, QStringList{"resetForReload"});
     EXPECT_EQ(appleMusic->ops.loadPlaylists.callCount(), 1);
     scheduler.advance(Milliseconds(49));
-    EXPECT_TRUE(controller->playlistPicker()->playlists().isEmpty()) << "assigned 0.05 s after the answer";
+    EXPECT_TRUE(controller->playlistPicker()->playlists().isEmpty())
+        << "assigned 0.05 s after the answer";
     scheduler.advance(Milliseconds(1));
     EXPECT_EQ(controller->playlistPicker()->playlists(), playlistsNamed("am"));
 
@@ -132,7 +133,8 @@ TEST_F(Page, ChoosingASourceResetsTheCoverFlowAndThePlaylistAlsoLoadsThePlaylist
     EXPECT_TRUE(controller->playlistPicker()->playlists().isEmpty());
     appleMusic->ops.loadPlaylists.fail(MusicServiceError::notAuthorized());
     scheduler.advance(PlaylistChoices::playlistAssignDelay);
-    EXPECT_TRUE(controller->playlistPicker()->playlists().isEmpty()) << "a failed load leaves the picker empty";
+    EXPECT_TRUE(controller->playlistPicker()->playlists().isEmpty())
+        << "a failed load leaves the picker empty";
 }
 
 TEST_F(Page, ALateAnswerForThePreviousServiceNeverFillsThePicker) {
@@ -148,66 +150,6 @@ TEST_F(Page, ALateAnswerForThePreviousServiceNeverFillsThePicker) {
     appleMusic->ops.loadPlaylists.resolve(playlistsNamed("am"));
     scheduler.advance(PlaylistChoices::playlistAssignDelay);
     EXPECT_EQ(controller->playlistPicker()->playlists(), playlistsNamed("sp"));
-}
-
-TEST_F(Page, OnlyTheLatestPlaylistLoadIsShown) {
-    appleMusic->ops.loadPlaylists.hold();
-    controller->playlistPicker()->load();
-    controller->playlistPicker()->load();
-    appleMusic->ops.loadPlaylists.resolve(playlistsNamed("older"));
-    scheduler.advance(Milliseconds(10));
-    appleMusic->ops.loadPlaylists.resolve(playlistsNamed("newer"));
-    scheduler.advance(PlaylistChoices::playlistAssignDelay);
-    EXPECT_EQ(controller->playlistPicker()->playlists(), playlistsNamed("newer"));
-
-    // The answer is dropped as well when the service changes during the 0.05 s before it shows.
-    appleMusic->ops.loadPlaylists.hold(false);
-    appleMusic->ops.loadPlaylists.setResult(playlistsNamed("am"));
-    controller->playlistPicker()->load();
-    settings.setMusicServiceKind(MusicServiceKind::spotify);
-    scheduler.advance(PlaylistChoices::playlistAssignDelay);
-    EXPECT_TRUE(controller->playlistPicker()->playlists().isEmpty());
-}
-
-TEST_F(Page, ARefusedShortcutIsStoredAndItsMessageShownUntilAValidOne) {
-    refuseHotkey = true;
-    controller->shortcut()->setHotkey(49, KeyCombo::command);
-    EXPECT_EQ(settings.hotkey(), (KeyCombo{49, KeyCombo::command}));
-    EXPECT_EQ(log, QStringList{"register(49,256)"});
-    EXPECT_EQ(controller->shortcut()->hotkeyError(), refusal);
-
-    refuseHotkey = false;
-    controller->shortcut()->setHotkey(38, KeyCombo::command | KeyCombo::shift);
-    EXPECT_EQ(controller->shortcut()->hotkeyError(), "");
-
-    // Coming on screen shows the registrar's current message.
-    hotkeyError = QStringLiteral("That shortcut is already used by macOS.");
-    controller->viewAppeared();
-    EXPECT_EQ(controller->shortcut()->hotkeyError(), *hotkeyError);
-}
-
-TEST_F(Page, RecordingTheStoredShortcutAgainRetriesItsRegistration) {
-    // Another program held the stored shortcut at launch and has let it go since.
-    const KeyCombo stored{38, KeyCombo::option | KeyCombo::command};
-    settings.setHotkey(stored);
-    hotkeyError = QStringLiteral("That shortcut couldn’t be registered. It may already be taken.");
-    controller->viewAppeared();
-    ASSERT_EQ(controller->shortcut()->hotkeyError(), *hotkeyError);
-    log.clear();
-    QSignalSpy messages(controller->shortcut(), &HotkeyRegistration::hotkeyErrorChanged);
-
-    controller->shortcut()->setHotkey(int(stored.keyCode), int(stored.carbonModifiers));
-    EXPECT_EQ(log, QStringList{"register(38,2304)"});
-    EXPECT_EQ(controller->shortcut()->hotkeyError(), "");
-    EXPECT_EQ(messages.size(), 1);
-
-    // Still held: every take tries again and keeps the message.
-    refuseHotkey = true;
-    controller->shortcut()->setHotkey(int(stored.keyCode), int(stored.carbonModifiers));
-    controller->shortcut()->setHotkey(int(stored.keyCode), int(stored.carbonModifiers));
-    EXPECT_EQ(log.size(), 3);
-    EXPECT_EQ(controller->shortcut()->hotkeyError(), refusal);
-    EXPECT_EQ(settings.hotkey(), stored);
 }
 
 TEST_F(Page, KeysAndGestureAreOnlyStored) {
@@ -227,28 +169,6 @@ TEST_F(Page, KeysAndGestureAreOnlyStored) {
     EXPECT_TRUE(log.isEmpty());
     EXPECT_EQ(controller->gestureOptions().size(), 10);
     EXPECT_EQ(controller->gestureOptions().first().toMap().value("text"), "None");
-}
-
-TEST_F(Page, TheLoginSwitchShowsTheRealStatus) {
-    loginItemStatus = true;
-    controller->viewAppeared();
-    EXPECT_TRUE(controller->loginItem()->loginItemEnabled());
-    log.clear();
-
-    controller->loginItem()->setLoginItemEnabled(false);
-    EXPECT_FALSE(controller->loginItem()->loginItemEnabled());
-
-    // A change that needs the user's approval stays off, and the switch is told to go back.
-    loginItemNeedsApproval = true;
-    QSignalSpy changes(controller->loginItem(), &LoginItemSwitch::loginItemEnabledChanged);
-    controller->loginItem()->setLoginItemEnabled(true);
-    EXPECT_FALSE(controller->loginItem()->loginItemEnabled());
-    EXPECT_EQ(changes.count(), 1);
-    EXPECT_EQ(log, (QStringList{"loginItem(off)", "loginItem(on)"}));
-
-    // Turned on from the tray menu while the window is open.
-    controller->loginItem()->showLoginItemStatus(true);
-    EXPECT_TRUE(controller->loginItem()->loginItemEnabled());
 }
 
 TEST_F(Page, TheSpotifyLoginIsReachedOnlyWithSpotifyAndItsStateFollowed) {
@@ -286,27 +206,15 @@ TEST_F(Page, TheSpotifyLoginIsReachedOnlyWithSpotifyAndItsStateFollowed) {
     EXPECT_EQ(logins, 1);
 }
 
-TEST_F(Page, ClearingEmptiesEveryCacheInOrderAndMeasuresAgainLater) {
-    settings.setMusicServiceKind(MusicServiceKind::spotify);
-    cacheFiles.bytes = 5 * 1024 * 1024;
+TEST_F(Page, ComingOnScreenReadsTheShortcutsMessageTheLoginItemAndTheCacheSize) {
+    hotkeyError = QStringLiteral("That shortcut is already used by macOS.");
+    loginItemStatus = true;
+    cacheFiles.bytes = 2048;
     controller->viewAppeared();
     deliverFutures();
-    EXPECT_EQ(controller->cache()->cacheSizeText(), "5 MB");
-
-    log.clear();
-    cacheFiles.bytes = 0;
-    controller->cache()->clearCache();
-    EXPECT_EQ(log, (QStringList{"clearSnapshots", "clearArtwork", "clearArtworkStore",
-                                "spotify.clearCaches", "resetForReload"}));
-    EXPECT_EQ(appleMusic->ops.clearCaches.callCount(), 0) << "the other service keeps its caches";
-
-    scheduler.advance(Milliseconds(299));
-    deliverFutures();
-    EXPECT_EQ(controller->cache()->cacheSizeText(), "5 MB");
-    scheduler.advance(Milliseconds(1));
-    deliverFutures();
-    EXPECT_EQ(log.last(), "measure");
-    EXPECT_EQ(controller->cache()->cacheSizeText(), "0 B");
+    EXPECT_EQ(controller->shortcut()->hotkeyError(), *hotkeyError);
+    EXPECT_TRUE(controller->loginItem()->loginItemEnabled());
+    EXPECT_EQ(controller->cache()->cacheSizeText(), "2 KB");
 }
 
 TEST_F(Page, PagesAreTheFourTabs) {

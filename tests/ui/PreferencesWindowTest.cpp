@@ -222,7 +222,8 @@ TEST_F(PreferencesWindowTest, ThePlaybackPageFollowsTheServiceAndTheSource) {
 
     click(named("Browse:Playlist"));
     EXPECT_EQ(settings.showOnOpen(), ShowOnOpenSource::dedicatedPlaylist);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return controller->playlistPicker()->playlists().size() == 2; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return controller->playlistPicker()->playlists().size() == 2; }));
     expectTexts({"Playlist",
                  "The full tracklist is only available in Library mode. In Playlist and Liked "
                  "Songs, pinching a track shows its cover art instead."});
