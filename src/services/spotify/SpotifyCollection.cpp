@@ -1,9 +1,13 @@
 #include "services/spotify/SpotifyCollection.h"
 
+#include "base/ServerText.h"
 #include "services/spotify/ProtobufWireError.h"
 #include "services/spotify/ProtobufWriting.h"
 
 namespace {
+
+// Longer than any real playlist name; the settings show no more.
+constexpr qsizetype longestPlaylistName = 500;
 
 // The first field `number` when it is length-delimited UTF-8 text.
 std::optional<QString> firstText(const ProtobufMessage& message, qint64 number) {
@@ -117,7 +121,7 @@ QList<UserPlaylist> readRootlist(const QByteArray& reply) {
             if (const std::optional<ProtobufMessage> named =
                     parsedPayload(attributes[i].bytesField(2)))
                 name = named->stringField(1).value_or(QString());
-        playlists.append({id, name.isEmpty() ? id : name});
+        playlists.append({id, cutServerText(name.isEmpty() ? id : name, longestPlaylistName)});
     }
     return playlists;
 }
