@@ -9,9 +9,11 @@ QtObject {
     readonly property color secondaryText: "#98989d"
     readonly property color placeholderText: "#8e8e93"
     readonly property color failureText: "#ff453a"
+    readonly property int headingSize: 15
     readonly property int bodySize: 13
     readonly property int segmentSize: 12
     readonly property int captionSize: 11
+    readonly property int detailSize: 10
 
     // The settings window
     readonly property size settingsWindowSize: Qt.size(480, 480)

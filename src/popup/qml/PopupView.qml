@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Murrelow.Popup
+import Murrelow.Theme
 
 // The popup's root: the cover flow inside the margins of the window mode and, while there are no
 // albums, the loading indicator or the load error over it.
@@ -79,9 +80,9 @@ Item {
         width: parent.width - 64
         visible: layout.errorText !== ""
         text: layout.errorText
-        color: "white"
+        color: Theme.text
         opacity: 0.85
-        font.pixelSize: 11
+        font.pixelSize: Theme.captionSize
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
     }

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Murrelow.Popup
+import Murrelow.Theme
 
 // The album's header and its tracks; the loading indicator while the tracks are late.
 Item {
@@ -22,17 +23,17 @@ Item {
             Text {
                 width: parent.width
                 text: list.tracks.albumTitle
-                color: "white"
-                font.pixelSize: 15
+                color: Theme.text
+                font.pixelSize: Theme.headingSize
                 font.bold: true
                 elide: Text.ElideRight
             }
             Text {
                 width: parent.width
                 text: list.tracks.albumArtist
-                color: "white"
+                color: Theme.text
                 opacity: 0.8
-                font.pixelSize: 11
+                font.pixelSize: Theme.captionSize
                 elide: Text.ElideRight
             }
         }

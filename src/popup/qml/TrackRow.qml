@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Murrelow.Theme
 
 // One track: its number (or the playing bars), title and duration; the selected row is bold on a
 // light rounded background.
@@ -43,17 +44,17 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 visible: !row.playing
                 text: row.numberText
-                color: "white"
+                color: Theme.text
                 opacity: 0.7
-                font.pixelSize: 10
+                font.pixelSize: Theme.detailSize
             }
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 24 - 12 - duration.width - (duration.width > 0 ? 12 : 0)
             text: row.title
-            color: "white"
-            font.pixelSize: 13
+            color: Theme.text
+            font.pixelSize: Theme.bodySize
             font.bold: row.selected
             elide: Text.ElideRight
         }
@@ -62,9 +63,9 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: row.durationText === "" ? 0 : implicitWidth
             text: row.durationText
-            color: "white"
+            color: Theme.text
             opacity: 0.7
-            font.pixelSize: 10
+            font.pixelSize: Theme.detailSize
         }
     }
 
