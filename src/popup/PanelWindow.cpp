@@ -50,7 +50,6 @@ PanelWindow::PanelWindow(PopupPanelController& controller, Workspace& workspace,
     setFormat(surface);
     setColor(Qt::transparent);
 
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(&engine, QUrl(QString::fromLatin1(contentUrl)));
     m_content = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
         {{QStringLiteral("glass"), QVariant::fromValue(&m_glass)},

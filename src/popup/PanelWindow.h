@@ -30,6 +30,7 @@ public:
     // Makes the root view as a child of `parent`, with the engine the window owns.
     using RootViewFactory = std::function<QQuickItem*(QQmlEngine& engine, QQuickItem* parent)>;
 
+    // `engine` has the popup's views installed (installPopupViews).
     PanelWindow(PopupPanelController& controller, Workspace& workspace, Scheduler& scheduler,
                 QQmlEngine& engine, const RootViewFactory& makeRootView);
     ~PanelWindow() override;
