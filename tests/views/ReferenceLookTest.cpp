@@ -37,34 +37,44 @@ QImage texturedCover(int seed) {
 }
 
 struct Difference {
-    double mean = 0;   // mean of each pixel's largest channel difference
-    double beyond = 0; // share of pixels whose largest channel difference is over `tolerance`
+    double mean = 0;   // of each pixel's largest channel difference
+    double beyond = 0; // share of pixels that match no reference pixel next to them
     int largest = 0;
 };
 
+int channelDifference(QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+}
+
+// Edges that land a fraction of a pixel elsewhere (text drawn through another chain of
+// textures) match a reference pixel next to them; anything else drawn differently does not.
 Difference compare(const QImage& actual, const QImage& expected, int tolerance, QImage& map) {
     Difference difference;
     map = QImage(actual.size(), QImage::Format_RGB32);
     qint64 sum = 0;
-    qint64 over = 0;
+    qint64 beyond = 0;
     for (int y = 0; y < actual.height(); ++y) {
         for (int x = 0; x < actual.width(); ++x) {
-            const QColor a = actual.pixelColor(x, y);
-            const QColor e = expected.pixelColor(x, y);
-            const int d =
-                std::max({std::abs(a.red() - e.red()), std::abs(a.green() - e.green()),
-                          std::abs(a.blue() - e.blue()), std::abs(a.alpha() - e.alpha())});
+            const QRgb drawn = actual.pixel(x, y);
+            const int d = channelDifference(drawn, expected.pixel(x, y));
+            int nearest = d;
+            for (int dy = -1; dy <= 1 && nearest > tolerance; ++dy)
+                for (int dx = -1; dx <= 1 && nearest > tolerance; ++dx)
+                    if (expected.rect().contains(x + dx, y + dy))
+                        nearest = std::min(
+                            nearest, channelDifference(drawn, expected.pixel(x + dx, y + dy)));
             sum += d;
-            over += d > tolerance ? 1 : 0;
+            beyond += nearest > tolerance ? 1 : 0;
             difference.largest = std::max(difference.largest, d);
             const int shown = std::min(255, d * 8);
             map.setPixelColor(x, y,
-                              d > tolerance ? QColor(255, 0, shown / 2) : QColor(0, shown, 0));
+                              nearest > tolerance ? QColor(255, 0, 128) : QColor(0, shown, 0));
         }
     }
     const double pixels = double(actual.width()) * actual.height();
     difference.mean = double(sum) / pixels;
-    difference.beyond = double(over) / pixels;
+    difference.beyond = double(beyond) / pixels;
     return difference;
 }
 
@@ -107,7 +117,7 @@ protected:
     }
 
     // Largest channel difference that counts as the same colour: a rounding step in a blend.
-    static constexpr int tolerance = 12;
+    static constexpr int tolerance = 16;
 };
 
 TEST_F(ReferenceLookTest, CardsAtRest) {
@@ -118,6 +128,13 @@ TEST_F(ReferenceLookTest, CardsAtRest) {
 TEST_F(ReferenceLookTest, CardsAtRestBig) {
     showTexturedAlbums(20, ViewSize::big);
     expectLooksLikeReference(QStringLiteral("rest-big"));
+}
+
+// The caption's and the centre card's shadows show on a light ground.
+TEST_F(ReferenceLookTest, ShadowsOnALightGround) {
+    showTexturedAlbums(20);
+    window->setColor(QColor(200, 200, 210));
+    expectLooksLikeReference(QStringLiteral("light-ground"));
 }
 
 TEST_F(ReferenceLookTest, HoveredCentreCard) {

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Qt5Compat.GraphicalEffects
 
 // One card's face, turned and pinched as the slot model says, with its shadow.
 Item {
@@ -47,15 +46,19 @@ Item {
             matrix: card.frontTransform
         }
 
-        RectangularGlow {
-            anchors.fill: parent
-            anchors.topMargin: card.shadowOffset
-            anchors.bottomMargin: -card.shadowOffset
+        // The shadow reaches past the card by twice its radius and the card's corner radius.
+        ShaderEffect {
+            readonly property real reach: 2 * card.shadowRadius + 4
+            readonly property real soft: 3 * card.shadowRadius + 8
+            property real shadowAlpha: card.shadowAlpha
+            property size softEdge: Qt.size(soft / width, soft / height)
+
+            x: -reach
+            y: card.shadowOffset - reach
+            width: card.side + 2 * reach
+            height: card.side + 2 * reach
             visible: card.shadowAlpha > 0.001
-            glowRadius: card.shadowRadius
-            spread: 0
-            cornerRadius: 4 + card.shadowRadius
-            color: Qt.rgba(0, 0, 0, card.shadowAlpha)
+            fragmentShader: "shaders/cardshadow.frag.qsb"
         }
 
         Item {
