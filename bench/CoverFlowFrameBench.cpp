@@ -1,10 +1,10 @@
 // Frame time of the cover flow while it scrolls without pause: nine textured 600-pixel covers in
 // a window of the panel's size for each view size (default window mode), rendered by the basic
 // render loop (on the calling thread, no vsync) so that each frame's whole cost is measured:
-// layout, bindings, scene graph and OpenGL (llvmpipe under Xvfb). In the same run, the floor: a
-// bare QML scene of nine turned Images with the same covers sliding the same way; the program ends
-// with the ratio of the two per view size. Run it on the X server: xvfb-run -a
-// build/bench/bench/cover_flow_bench
+// layout, bindings, scene graph and OpenGL (llvmpipe under Xvfb). After each of its frames, a
+// frame of the floor: a bare QML scene of nine turned Images with the same covers sliding the
+// same way, in a window of the same size; the counters give the flow's times and their ratio to
+// the floor's. Run it on the X server: xvfb-run -a build/bench/bench/cover_flow_bench
 #include "PopupViews.h"
 #include "base/QtScheduler.h"
 #include "fakes/FakeMusicService.h"
@@ -36,8 +36,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <map>
+#include <ctime>
 
 namespace {
 
@@ -68,19 +67,39 @@ QImage texturedCover(int seed) {
     return image;
 }
 
-// Renders one frame of `window` and returns its time in milliseconds.
-double renderFrame(QQuickWindow& window) {
-    bool swapped = false;
+double processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// One frame's wall time, and the processor time that all of the program's threads (the
+// rasteriser's among them) spent on it: a figure that other load on the machine moves less.
+struct Frame {
+    double ms = 0;
+    double cpuMs = 0;
+};
+
+// Renders one frame of `window`. The basic render loop renders when the window's update request
+// arrives; it is sent at once, where the platform would send it from a 5 ms timer that a frame
+// would spend waiting.
+Frame renderFrame(QQuickWindow& window) {
+    int swaps = 0;
     const QMetaObject::Connection done =
-        QObject::connect(&window, &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
-    QElapsedTimer timer;
-    timer.start();
+        QObject::connect(&window, &QQuickWindow::frameSwapped, [&swaps] { ++swaps; });
     window.update();
-    while (!swapped)
-        QCoreApplication::processEvents();
-    const double ms = timer.nsecsElapsed() / 1e6;
+    QElapsedTimer timer;
+    const double cpuStart = processCpuMs();
+    timer.start();
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(&window, &request);
+    const Frame frame{double(timer.nsecsElapsed()) / 1e6, processCpuMs() - cpuStart};
     QObject::disconnect(done);
-    return ms;
+    if (swaps != 1)
+        qFatal("the update request rendered %d frames", swaps);
+    // What the frame left to do (a moving flow asks for its next frame) happens unmeasured.
+    QCoreApplication::processEvents();
+    return frame;
 }
 
 void showAt(QQuickWindow& window, QSize size, QPoint at) {
@@ -212,7 +231,7 @@ struct Floor {
         root->setPosition({margins.width(), margins.height()});
         root->setSize(panel - 2 * margins);
         root->setProperty("card", cardSide(viewSize, WindowMode::window, root->height(), false));
-        showAt(window, panel.toSize(), {0, 0});
+        showAt(window, panel.toSize(), {0, 420});
         settle();
     }
 
@@ -235,49 +254,40 @@ struct Times {
     }
 };
 
-// Median and p99 per scene and view size, for the table at the end.
-std::map<std::pair<QString, ViewSize>, std::pair<double, double>>& figures() {
-    static std::map<std::pair<QString, ViewSize>, std::pair<double, double>> all;
-    return all;
-}
-
-void report(benchmark::State& state, Times& times, const QString& scene, ViewSize viewSize) {
-    if (times.ms.empty())
-        return;
-    state.counters["median_ms"] = times.at(50);
-    state.counters["p99_ms"] = times.at(99);
-    figures()[{scene, viewSize}] = {times.at(50), times.at(99)};
-}
-
 // A tenth of a card per frame: cards slide, turn, blur and swap rows continuously.
 constexpr double stepPoints = -6;
 
+// Frame for frame, the flow and then the floor, so that both see the same load.
 void scrollingFrames(benchmark::State& state, ViewSize viewSize) {
     Scene scene(viewSize);
-    Times times;
+    Floor floor(viewSize);
+    Times flow;
+    Times flowCpu;
+    Times bare;
+    Times bareCpu;
     scene.model->scroll({true, ScrollPhase::began, {}, stepPoints, 0});
     for (auto _ : state) {
         scene.model->scroll({true, ScrollPhase::changed, {}, stepPoints, 0});
-        const double ms = renderFrame(scene.window);
-        state.SetIterationTime(ms / 1000);
-        times.ms.push_back(ms);
+        const Frame frame = renderFrame(scene.window);
+        state.SetIterationTime(frame.ms / 1000);
+        flow.ms.push_back(frame.ms);
+        flowCpu.ms.push_back(frame.cpuMs);
+        floor.root->setProperty("position", scene.model->position());
+        const Frame floorFrame = renderFrame(floor.window);
+        bare.ms.push_back(floorFrame.ms);
+        bareCpu.ms.push_back(floorFrame.cpuMs);
     }
     scene.model->scroll({true, ScrollPhase::ended, {}, 0, 0});
-    report(state, times, QStringLiteral("flow"), viewSize);
-}
-
-void nineImagesFrames(benchmark::State& state, ViewSize viewSize) {
-    Floor floor(viewSize);
-    Times times;
-    double position = 0;
-    for (auto _ : state) {
-        position += 0.1;
-        floor.root->setProperty("position", position);
-        const double ms = renderFrame(floor.window);
-        state.SetIterationTime(ms / 1000);
-        times.ms.push_back(ms);
-    }
-    report(state, times, QStringLiteral("floor"), viewSize);
+    if (flow.ms.empty())
+        return;
+    state.counters["median_ms"] = flow.at(50);
+    state.counters["p99_ms"] = flow.at(99);
+    state.counters["floor_median_ms"] = bare.at(50);
+    state.counters["floor_p99_ms"] = bare.at(99);
+    state.counters["x_floor_median"] = flow.at(50) / bare.at(50);
+    state.counters["x_floor_p99"] = flow.at(99) / bare.at(99);
+    state.counters["cpu_median_ms"] = flowCpu.at(50);
+    state.counters["x_floor_cpu_median"] = flowCpu.at(50) / bareCpu.at(50);
 }
 
 BENCHMARK_CAPTURE(scrollingFrames, small, ViewSize::small)
@@ -292,33 +302,6 @@ BENCHMARK_CAPTURE(scrollingFrames, big, ViewSize::big)
     ->UseManualTime()
     ->Iterations(600)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(nineImagesFrames, small, ViewSize::small)
-    ->UseManualTime()
-    ->Iterations(600)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(nineImagesFrames, medium, ViewSize::medium)
-    ->UseManualTime()
-    ->Iterations(600)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(nineImagesFrames, big, ViewSize::big)
-    ->UseManualTime()
-    ->Iterations(600)
-    ->Unit(benchmark::kMillisecond);
-
-void printRatios() {
-    const auto& all = figures();
-    for (const auto& [name, viewSize] : {std::pair{"small", ViewSize::small},
-                                         {"medium", ViewSize::medium},
-                                         {"big", ViewSize::big}}) {
-        const auto flow = all.find({QStringLiteral("flow"), viewSize});
-        const auto floor = all.find({QStringLiteral("floor"), viewSize});
-        if (flow == all.end() || floor == all.end())
-            continue;
-        std::printf("%-6s flow / nine images: median %.2fx, p99 %.2fx\n", name,
-                    flow->second.first / floor->second.first,
-                    flow->second.second / floor->second.second);
-    }
-}
 
 } // namespace
 
@@ -332,7 +315,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    printRatios();
     benchmark::Shutdown();
     return 0;
 }
