@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QQmlComponent>
+#include <QQmlProperty>
 #include <QTest>
 
 #include <algorithm>
@@ -135,6 +136,22 @@ TEST_F(ReferenceLookTest, ShadowsOnALightGround) {
     showTexturedAlbums(20);
     window->setColor(QColor(200, 200, 210));
     expectLooksLikeReference(QStringLiteral("light-ground"));
+}
+
+// Half way through a fade of the whole view, item by item and as one picture.
+TEST_F(ReferenceLookTest, HalfFaded) {
+    showTexturedAlbums(20);
+    window->setColor(QColor(200, 200, 210));
+    root->setOpacity(0.5);
+    expectLooksLikeReference(QStringLiteral("half-faded"));
+}
+
+TEST_F(ReferenceLookTest, HalfFadedAsOnePicture) {
+    showTexturedAlbums(20);
+    window->setColor(QColor(200, 200, 210));
+    QQmlProperty(root, QStringLiteral("layer.enabled")).write(true);
+    root->setOpacity(0.5);
+    expectLooksLikeReference(QStringLiteral("half-faded-as-one"));
 }
 
 TEST_F(ReferenceLookTest, HoveredCentreCard) {
