@@ -3,9 +3,13 @@
 #include "model/MusicServiceError.h"
 #include "popup/CoverFlowLayout.h"
 #include "popup/CoverFlowSlotModel.h"
+#include "popup/CoverImageProvider.h"
 #include "support/ColourMatch.h"
 
 #include <QTest>
+#include <QThread>
+
+#include <mutex>
 
 using namespace std::chrono_literals;
 
@@ -156,6 +160,53 @@ TEST_F(CoverFlowRenderTest, TheLoadErrorShowsOnlyWithNoAlbums) {
 } // namespace
 
 namespace {
+
+// The cover of a card that comes in on a wheel step is decoded on another thread while the step
+// begins, not on the main thread when the card first needs it.
+TEST_F(CoverFlowRenderTest, ACardComingInFindsItsCoverDecodedAhead) {
+    struct Decodes {
+        std::mutex mutex;
+        std::vector<std::pair<quint64, QThread*>> made; // cover serial, thread
+    };
+    auto decodes = std::make_shared<Decodes>();
+    showAlbums(20);
+    engine->removeImageProvider(QLatin1String(CoverImageProvider::name));
+    engine->addImageProvider(
+        QLatin1String(CoverImageProvider::name),
+        new CoverImageProvider(*model->artworkStore(), [decodes](const Cover& cover, QSize box) {
+            std::lock_guard lock(decodes->mutex);
+            decodes->made.emplace_back(cover.serial(), QThread::currentThread());
+            return cover.decodeToFill(box);
+        }));
+    // A new cover for the centre card: the provider learns the size the cards ask for.
+    publishCover(QStringLiteral("a0"), Qt::white);
+    advance(100ms);
+    const auto decodedOf = [&](const QString& albumID) {
+        const quint64 serial = model->artworkStore()->artwork().value(albumID).serial();
+        std::lock_guard lock(decodes->mutex);
+        std::vector<QThread*> threads;
+        for (const auto& [made, thread] : decodes->made)
+            if (made == serial)
+                threads.push_back(thread);
+        return threads;
+    };
+    ASSERT_EQ(decodedOf(QStringLiteral("a0")).size(), 1u);
+    EXPECT_TRUE(decodedOf(QStringLiteral("a5")).empty());
+
+    model->scroll({false, {}, {}, 0, -1});
+    for (int frame = 0; frame < 20; ++frame)
+        advance(16ms);
+    ASSERT_EQ(cardModel().placement(cardModel().rowOfSlot(4)).distance, 4);
+    const QString entered = cardModel()
+                                .index(cardModel().rowOfSlot(4))
+                                .data(CoverFlowSlotModel::AlbumIdRole)
+                                .toString();
+    ASSERT_EQ(entered, QStringLiteral("a5"));
+    const std::vector<QThread*> threads = decodedOf(entered);
+    ASSERT_EQ(threads.size(), 1u);
+    EXPECT_NE(threads.front(), QThread::currentThread());
+    frame(QStringLiteral("card-came-in"));
+}
 
 TEST_F(CoverFlowRenderTest, ClicksOnTurnedCardsSelectAndConfirm) {
     showAlbums(20);
