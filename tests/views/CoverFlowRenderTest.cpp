@@ -123,6 +123,42 @@ TEST_F(CoverFlowRenderTest, TheCaptionShowsAtRestAndHidesWhileScrolling) {
     EXPECT_DOUBLE_EQ(caption->opacity(), 1);
 }
 
+// Frame by frame after a wheel step (16 ms apart, as the screen shows them): the caption goes on
+// naming the album it stood under while it fades, and names the next album only once that card
+// is the one at the centre.
+TEST_F(CoverFlowRenderTest, TheNextCaptionWaitsForItsCard) {
+    showAlbums(20);
+    QQuickItem* caption = find(QStringLiteral("caption"));
+    ASSERT_EQ(caption->property("title").toString(), QStringLiteral("a0"));
+    const auto distanceOf = [&](const QString& albumID) {
+        for (int row = 0; row < cardModel().rowCount(); ++row)
+            if (cardModel().index(row).data(CoverFlowSlotModel::AlbumIdRole) == albumID)
+                return cardModel().placement(row).distance;
+        return 99.0;
+    };
+
+    model->scroll({false, {}, {}, 0, -1});
+    QString shown = caption->property("title").toString();
+    bool wasVisible = true;
+    for (int frame = 0; frame < 40; ++frame) {
+        SCOPED_TRACE(frame);
+        if (frame > 0)
+            advance(16ms);
+        const QString title = caption->property("title").toString();
+        const bool visible = caption->isVisible() && caption->opacity() > 0;
+        if (frame < 12)
+            this->frame(QStringLiteral("wheel-step-%1").arg(frame, 2, 10, QLatin1Char('0')));
+        if (visible && title == QStringLiteral("a1"))
+            EXPECT_LT(std::abs(distanceOf(title)), 0.5) << "named before its card came";
+        if (visible && wasVisible)
+            EXPECT_EQ(title, shown) << "changed while on screen";
+        shown = title;
+        wasVisible = visible;
+    }
+    EXPECT_EQ(shown, QStringLiteral("a1"));
+    EXPECT_DOUBLE_EQ(caption->opacity(), 1);
+}
+
 TEST_F(CoverFlowRenderTest, TheLoadingIndicatorShowsOnlyWithNoAlbums) {
     appleMusic().ops.loadAlbums.hold();
     create();
