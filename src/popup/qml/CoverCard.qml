@@ -144,6 +144,9 @@ Item {
             property real glowOpacity: card.glowOpacity
             property point glowOffset: Qt.point(card.glowX, card.glowY)
             property real middleInset: card.cornerRadius
+            // In the uniforms the card's shaders share; the middle has no corners or border.
+            property real cornerRadius: card.cornerRadius
+            property real borderAlpha: 0
 
             anchors.fill: parent
             visible: card.frontOpacity === 1 && card.drawnOpaque && cover.visible
