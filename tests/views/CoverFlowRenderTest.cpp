@@ -197,8 +197,8 @@ TEST_F(CoverFlowRenderTest, TheLoadErrorShowsOnlyWithNoAlbums) {
 
 namespace {
 
-// The cover of a card that comes in on a wheel step is decoded on another thread while the step
-// begins, not on the main thread when the card first needs it.
+// The cover of a card that a wheel step brings in is decoded on another thread before the step,
+// not on the main thread when the card first needs it.
 TEST_F(CoverFlowRenderTest, ACardComingInFindsItsCoverDecodedAhead) {
     struct Decodes {
         std::mutex mutex;
@@ -214,8 +214,10 @@ TEST_F(CoverFlowRenderTest, ACardComingInFindsItsCoverDecodedAhead) {
             decodes->made.emplace_back(cover.serial(), QThread::currentThread());
             return cover.decodeToFill(box);
         }));
-    // A new cover for the centre card: the provider learns the size the cards ask for.
-    publishCover(QStringLiteral("a0"), Qt::white);
+    // New covers for all: the cards on show have theirs decoded by the new provider, which
+    // learns the size they ask for.
+    for (int i = 0; i < 20; ++i)
+        publishCover(QStringLiteral("a%1").arg(i), coverColor(i + 1));
     advance(100ms);
     const auto decodedOf = [&](const QString& albumID) {
         const quint64 serial = model->artworkStore()->artwork().value(albumID).serial();
@@ -227,7 +229,8 @@ TEST_F(CoverFlowRenderTest, ACardComingInFindsItsCoverDecodedAhead) {
         return threads;
     };
     ASSERT_EQ(decodedOf(QStringLiteral("a0")).size(), 1u);
-    EXPECT_TRUE(decodedOf(QStringLiteral("a5")).empty());
+    // The next card on each side is decoded ahead, in the time a move takes to bring it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !decodedOf(QStringLiteral("a5")).empty(); }, 5000));
 
     model->scroll({false, {}, {}, 0, -1});
     for (int frame = 0; frame < 20; ++frame)
