@@ -1,5 +1,6 @@
 // Arbitrary bytes as a snapshot file. The strict decoder never crashes or reads outside its
-// input, whatever buffer holds it, and a snapshot it accepts is saved and read back unchanged.
+// input, whatever buffer holds it, its summary accepts what it accepts, and a snapshot it accepts
+// is saved and read back unchanged.
 
 #include "FuzzCheck.h"
 #include "model/SnapshotJson.h"
@@ -31,6 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto snapshot = decodeSnapshot(file);
     if (decodeSnapshot(bytes) != snapshot || decodeSnapshot(withRoomInFront(bytes)) != snapshot)
         fuzzFailure("snapshot", "the same bytes decoded differently in another buffer");
+    const auto summary = decodeSnapshotSummary(file);
+    if (summary.has_value() != snapshot.has_value() ||
+        (summary &&
+         (summary->albumCount != snapshot->albums.size() || summary->source != snapshot->source ||
+          summary->service != snapshot->service || summary->playlistID != snapshot->playlistID)))
+        fuzzFailure("snapshot", "the summary does not tell what the snapshot holds");
     if (!snapshot)
         return 0;
     const auto again = decodeSnapshot(encodeSnapshot(*snapshot));

@@ -254,5 +254,7 @@ int main(int argc, char** argv) {
     // a first run) would hold up the launch, or the first Canvas if left to it; a moment after
     // the launch nobody is waiting.
     QTimer::singleShot(std::chrono::seconds(1), &app, [] { QMediaPlayer backendStart; });
+    // The first summon should look like any later one: what it draws is readied meanwhile.
+    scheduler.after(std::chrono::milliseconds(1200), &panel, [&panel] { panel.prepareFirstShow(); });
     return app.exec();
 }

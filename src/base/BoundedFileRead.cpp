@@ -1,8 +1,6 @@
 #include "base/BoundedFileRead.h"
 
-#include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -81,15 +79,4 @@ BoundedFileRead readRegularFile(const QString& path, qint64 limit,
     if (!readFully(fd.get(), contents.data(), size))
         return failed(BoundedFileRead::Status::unreadable);
     return BoundedFileRead{BoundedFileRead::Status::read, std::move(contents)};
-}
-
-void removeLeftoverTemporaryFiles(const QString& folder, const QString& fileName) {
-    const QRegularExpression leftover(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(fileName) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
-    const QDir directory(folder);
-    const QStringList candidates = directory.entryList({fileName + QStringLiteral(".??????")},
-                                                       QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : candidates)
-        if (leftover.match(name).hasMatch())
-            QFile::remove(directory.filePath(name));
 }

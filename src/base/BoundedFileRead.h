@@ -22,7 +22,3 @@ struct BoundedFileRead {
 // `allocate(size)` gives the buffer for `size` bytes (it may reserve spare room beyond them).
 BoundedFileRead readRegularFile(const QString& path, qint64 limit,
                                 const std::function<QByteArray(qsizetype)>& allocate = {});
-
-// Removes the temporary files that an atomic write of `fileName` in `folder` leaves behind
-// when it is killed ("<fileName>.XXXXXX", six letters or digits).
-void removeLeftoverTemporaryFiles(const QString& folder, const QString& fileName);

@@ -6,7 +6,6 @@
 
 #include <QList>
 #include <QString>
-#include <QUrl>
 #include <optional>
 
 // One entry of the cover flow: an album, or a single track standing in for its album (then
@@ -16,7 +15,7 @@ struct Album {
     QString id{};
     QString title{};
     QString artist{};
-    std::optional<QUrl> artworkURL{};
+    std::optional<UrlText> artworkURL{};
     QString groupingKey{};
     // Absent in albums stored before the field existed.
     std::optional<MusicServiceKind> service{};

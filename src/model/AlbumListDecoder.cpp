@@ -54,6 +54,7 @@ struct AlbumListDecoder::Chunk {
 
     bool read(od::value value);
     void build();
+    bool urlsAccepted(UrlDecoder& urls) const;
 
 private:
     bool readImage(od::value value);
@@ -95,7 +96,7 @@ public:
     }
 
 private:
-    std::optional<QUrl> url(std::string_view text) {
+    std::optional<UrlText> url(std::string_view text) {
         for (const auto& [seen, url] : m_albumURLs)
             if (seen == text)
                 return url;
@@ -108,7 +109,7 @@ private:
     const std::vector<RawImage>& m_images;
     TextBlock m_texts;
     UrlDecoder m_urls;
-    std::vector<std::pair<std::string_view, QUrl>> m_albumURLs;
+    std::vector<std::pair<std::string_view, UrlText>> m_albumURLs;
 };
 
 } // namespace
@@ -214,7 +215,17 @@ void AlbumListDecoder::Chunk::build() {
     built = true;
 }
 
-AlbumListDecoder::AlbumListDecoder() = default;
+bool AlbumListDecoder::Chunk::urlsAccepted(UrlDecoder& urls) const {
+    for (const RawImage& image : images)
+        if (!urls.accepts(image.url))
+            return false;
+    for (const RawAlbum& album : raw)
+        if (album.artworkURL && !urls.accepts(*album.artworkURL))
+            return false;
+    return true;
+}
+
+AlbumListDecoder::AlbumListDecoder(Mode mode) : m_mode(mode) {}
 
 AlbumListDecoder::~AlbumListDecoder() {
     waitForBuilds();
@@ -223,6 +234,8 @@ AlbumListDecoder::~AlbumListDecoder() {
 bool AlbumListDecoder::read(od::value value) {
     waitForBuilds();
     m_chunks.clear();
+    m_checked = 0;
+    m_accepted = true;
     od::array items;
     if (value.get_array().get(items))
         return false;
@@ -232,11 +245,14 @@ bool AlbumListDecoder::read(od::value value) {
         if (std::move(item).get(album) || !chunk->read(album))
             return false;
         if (chunk->raw.size() == albumsPerChunk) {
-            startBuilding(std::move(chunk));
+            if (m_mode == Mode::build)
+                startBuilding(std::move(chunk));
+            else
+                check(std::move(chunk));
             chunk = std::make_unique<Chunk>();
         }
     }
-    m_chunks.push_back(std::move(chunk)); // the rest is built on this thread, by albums()
+    m_chunks.push_back(std::move(chunk)); // the rest is built or checked on this thread, later
     return true;
 }
 
@@ -254,6 +270,7 @@ void AlbumListDecoder::waitForBuilds() {
 }
 
 std::optional<QList<Album>> AlbumListDecoder::albums() {
+    Q_ASSERT(m_mode == Mode::build);
     if (m_chunks.empty())
         return std::nullopt;
     m_chunks.back()->build();
@@ -270,4 +287,18 @@ std::optional<QList<Album>> AlbumListDecoder::albums() {
         albums.append(std::move(chunk->albums));
     m_chunks.clear();
     return albums;
+}
+
+void AlbumListDecoder::check(std::unique_ptr<Chunk> chunk) {
+    m_accepted = m_accepted && chunk->urlsAccepted(m_checkURLs);
+    m_checked += qsizetype(chunk->raw.size());
+}
+
+std::optional<qsizetype> AlbumListDecoder::checkedCount() {
+    Q_ASSERT(m_mode == Mode::check);
+    if (m_chunks.empty())
+        return std::nullopt;
+    check(std::move(m_chunks.back()));
+    m_chunks.clear();
+    return m_accepted ? std::optional(m_checked) : std::nullopt;
 }

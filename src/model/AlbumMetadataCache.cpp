@@ -1,5 +1,6 @@
 #include "model/AlbumMetadataCache.h"
 
+#include "base/AtomicFileWrite.h"
 #include "base/BoundedFileRead.h"
 #include "base/Log.h"
 #include "model/SettingsStore.h"
@@ -8,13 +9,37 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <unistd.h>
 
 namespace {
 // Ten times the size of a 10,000-album list; a larger file is not read.
 constexpr qint64 snapshotSizeLimit = 64 * 1024 * 1024;
+} // namespace
+
+namespace {
+
+// Whether a snapshot of this label fits the settings given.
+template <typename Label>
+bool fits(const Label& label, ShowOnOpenSource showOnOpen, MusicServiceKind serviceKind,
+          const QString& dedicatedPlaylistID) {
+    if (label.source != showOnOpen)
+        return false;
+    if (label.service.value_or(MusicServiceKind::appleMusic) != serviceKind)
+        return false;
+    if (showOnOpen == ShowOnOpenSource::dedicatedPlaylist)
+        return label.playlistID && *label.playlistID == dedicatedPlaylistID;
+    return true;
+}
+
+template <typename T> std::optional<T> decode(const QByteArray& json);
+template <> std::optional<AlbumMetadataCache::Snapshot> decode(const QByteArray& json) {
+    return decodeSnapshot(json);
+}
+template <> std::optional<AlbumMetadataCache::Summary> decode(const QByteArray& json) {
+    return decodeSnapshotSummary(json);
+}
+
 } // namespace
 
 bool AlbumMetadataCache::Snapshot::matchesSettings(const SettingsStore& settings) const {
@@ -25,13 +50,12 @@ bool AlbumMetadataCache::Snapshot::matchesSettings(const SettingsStore& settings
 bool AlbumMetadataCache::Snapshot::matches(ShowOnOpenSource showOnOpen,
                                            MusicServiceKind serviceKind,
                                            const QString& dedicatedPlaylistID) const {
-    if (source != showOnOpen)
-        return false;
-    if (service.value_or(MusicServiceKind::appleMusic) != serviceKind)
-        return false;
-    if (showOnOpen == ShowOnOpenSource::dedicatedPlaylist)
-        return playlistID && *playlistID == dedicatedPlaylistID;
-    return true;
+    return fits(*this, showOnOpen, serviceKind, dedicatedPlaylistID);
+}
+
+bool AlbumMetadataCache::Summary::matchesSettings(const SettingsStore& settings) const {
+    return fits(*this, settings.showOnOpen(), settings.musicServiceKind(),
+                settings.dedicatedPlaylistID());
 }
 
 bool isFromService(const Album& album, MusicServiceKind kind) {
@@ -75,10 +99,9 @@ void AlbumMetadataCache::write(const Snapshot& snapshot, const QString& path) {
     for (const QString& snapshotFile : {fileURL(MusicServiceKind::appleMusic),
                                         fileURL(MusicServiceKind::spotify), legacyFileURL()})
         removeLeftoverTemporaryFiles(m_root, QFileInfo(snapshotFile).fileName());
-    QSaveFile file(path);
+    AtomicFileWrite file(path);
     // On failure the earlier file stays.
-    if (!file.open(QIODevice::WriteOnly) || file.write(encodeSnapshot(snapshot)) < 0 ||
-        !file.commit())
+    if (!file.stage(encodeSnapshot(snapshot)) || !file.commit())
         return m_saveFailures.failed(
             path + QString::number(file.error()),
             QStringLiteral("Couldn't save the album list to %1: %2").arg(path, file.errorString()));
@@ -88,14 +111,30 @@ void AlbumMetadataCache::write(const Snapshot& snapshot, const QString& path) {
 std::optional<AlbumMetadataCache::Snapshot> AlbumMetadataCache::load(MusicServiceKind service) {
     if (m_root.isEmpty())
         return std::nullopt;
-    return m_queue.sync([this, service]() -> std::optional<Snapshot> {
-        if (auto snapshot = readSnapshot(fileURL(service)))
-            return snapshot;
-        auto legacy = readSnapshot(legacyFileURL());
-        if (legacy && legacy->service.value_or(MusicServiceKind::appleMusic) == service)
-            return legacy;
-        return std::nullopt;
-    });
+    return m_queue.sync([this, service] { return read<Snapshot>(service); });
+}
+
+QFuture<std::optional<AlbumMetadataCache::Snapshot>>
+AlbumMetadataCache::loadInBackground(MusicServiceKind service) {
+    if (m_root.isEmpty())
+        return QtFuture::makeReadyFuture(std::optional<Snapshot>());
+    return m_queue.run([this, service] { return read<Snapshot>(service); });
+}
+
+QFuture<std::optional<AlbumMetadataCache::Summary>>
+AlbumMetadataCache::loadSummary(MusicServiceKind service) {
+    if (m_root.isEmpty())
+        return QtFuture::makeReadyFuture(std::optional<Summary>());
+    return m_queue.run([this, service] { return read<Summary>(service); });
+}
+
+template <typename T> std::optional<T> AlbumMetadataCache::read(MusicServiceKind service) const {
+    if (auto snapshot = readFile<T>(fileURL(service)))
+        return snapshot;
+    auto legacy = readFile<T>(legacyFileURL());
+    if (legacy && legacy->service.value_or(MusicServiceKind::appleMusic) == service)
+        return legacy;
+    return std::nullopt;
 }
 
 void AlbumMetadataCache::clear() {
@@ -109,8 +148,7 @@ void AlbumMetadataCache::clear() {
     });
 }
 
-std::optional<AlbumMetadataCache::Snapshot>
-AlbumMetadataCache::readSnapshot(const QString& path) const {
+template <typename T> std::optional<T> AlbumMetadataCache::readFile(const QString& path) const {
     const BoundedFileRead file = readRegularFile(path, snapshotSizeLimit, snapshotBuffer);
     if (file.status == BoundedFileRead::Status::missing)
         return std::nullopt;
@@ -118,7 +156,7 @@ AlbumMetadataCache::readSnapshot(const QString& path) const {
         qCWarning(lcModel, "Couldn't read the album list: %s", qUtf8Printable(file.problem(path)));
         return std::nullopt;
     }
-    auto snapshot = decodeSnapshot(file.contents);
+    auto snapshot = decode<T>(file.contents);
     if (!snapshot)
         qCWarning(lcModel, "Couldn't decode the album list in %s", qUtf8Printable(path));
     return snapshot;

@@ -7,6 +7,7 @@
 #include "platform/AppPaths.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QString>
 
@@ -35,12 +36,27 @@ public:
         friend bool operator==(const Snapshot&, const Snapshot&) = default;
     };
 
+    // What a snapshot says of itself, read as strictly as the whole snapshot but without
+    // building its albums.
+    struct Summary {
+        ShowOnOpenSource source = ShowOnOpenSource::recentlyPlayed;
+        std::optional<QString> playlistID;
+        std::optional<MusicServiceKind> service;
+        qsizetype albumCount = 0;
+
+        bool matchesSettings(const SettingsStore& settings) const;
+    };
+
     explicit AlbumMetadataCache(const AppPaths& paths);
 
     // Writes the snapshot (version 1) atomically to its service's file, later, on the queue.
     void save(Snapshot snapshot);
     // Waits for the queue: the service's file, else the legacy file when it holds that service.
     std::optional<Snapshot> load(MusicServiceKind service);
+    // The same read, on the queue, without waiting for it.
+    QFuture<std::optional<Snapshot>> loadInBackground(MusicServiceKind service);
+    // The summary of the snapshot that load() would give, on the queue.
+    QFuture<std::optional<Summary>> loadSummary(MusicServiceKind service);
     // Deletes the snapshot files, later, on the queue.
     void clear();
     // Runs the block on the queue after the file work queued before it, so that it sees the files
@@ -54,8 +70,10 @@ public:
 
 private:
     void write(const Snapshot& snapshot, const QString& path);
+    // On the queue: the service's file, else the legacy file when it holds that service.
+    template <typename T> std::optional<T> read(MusicServiceKind service) const;
     // Missing, unreadable and undecodable files give nothing; all but a missing one log.
-    std::optional<Snapshot> readSnapshot(const QString& path) const;
+    template <typename T> std::optional<T> readFile(const QString& path) const;
 
     QString m_root;
     FailureLog m_saveFailures{lcModel()};

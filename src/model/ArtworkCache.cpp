@@ -1,11 +1,14 @@
 #include "model/ArtworkCache.h"
 
+#include "base/AtomicFileWrite.h"
+#include "base/BoundedFileRead.h"
+
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -13,11 +16,17 @@
 #include <limits>
 
 ArtworkCache::ArtworkCache(const AppPaths& paths) : m_memory(memoryCountLimit, memoryCostLimit) {
-    if (!paths.applicationFolder.isEmpty()) {
-        m_folder = QDir(paths.applicationFolder).filePath(QStringLiteral("artwork"));
-        QDir().mkpath(m_folder); // a failure shows later as failed reads and writes
-    }
     m_storePool.setMaxThreadCount(1);
+    if (paths.applicationFolder.isEmpty())
+        return;
+    m_folder = QDir(paths.applicationFolder).filePath(QStringLiteral("artwork"));
+    QDir().mkpath(m_folder); // a failure shows later as failed reads and writes
+    // Ahead of every store on the worker thread, so the caller does not wait for the listing.
+    const QDateTime changedBefore =
+        QDateTime::currentDateTime().addSecs(-staleTemporaryFileAge.count());
+    m_storePool.start([folder = m_folder, changedBefore] {
+        removeStaleTemporaryFiles(folder, QStringLiteral("[0-9a-f]{16}\\.jpg"), changedBefore);
+    });
 }
 
 ArtworkCache::~ArtworkCache() {
@@ -51,10 +60,10 @@ std::optional<Cover> ArtworkCache::diskCover(const QString& key) {
     const auto path = filePath(key);
     if (!path)
         return std::nullopt;
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
+    BoundedFileRead file = readRegularFile(*path, diskFileSizeLimit);
+    if (!file.ok())
         return std::nullopt;
-    std::optional<Cover> cover = Cover::fromEncoded(file.readAll());
+    std::optional<Cover> cover = Cover::fromEncoded(std::move(file.contents));
     if (!cover)
         return std::nullopt;
     m_memory.insert(key, *cover, cover->bytes().size());
@@ -97,10 +106,8 @@ void ArtworkCache::writeFile(const Cover& cover, const QString& key, quint64 gen
     if (!path || cover.isNull())
         return;
     // Written beside the target and renamed over it, so a reader never sees half a JPEG.
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    if (file.write(cover.bytes()) != cover.bytes().size())
+    AtomicFileWrite file(*path);
+    if (!file.stage(cover.bytes()))
         return; // the unfinished file is discarded with `file`
     std::lock_guard lock(m_clearMutex);
     if (generation == m_generation)

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,7 +26,14 @@ public:
     static constexpr qint64 memoryCostLimit = 48 * 1024 * 1024;
     static constexpr int jpegQuality = 85;
     static constexpr double diskThumbnailSize = 600;
+    // A 600-pixel JPEG of pure noise at the folder's quality takes under 300 KB; a larger file
+    // is no cover of ours and is not read.
+    static constexpr qint64 diskFileSizeLimit = 4 * 1024 * 1024;
+    // A cover's temporary file older than this was left by a killed write, not one in progress
+    // (a write takes well under a second); the first use of the folder removes it.
+    static constexpr std::chrono::seconds staleTemporaryFileAge = std::chrono::minutes(10);
 
+    // Creates the artwork folder and sweeps stale temporary files from it on the worker thread.
     explicit ArtworkCache(const AppPaths& paths);
     ~ArtworkCache(); // waits for the background stores
     ArtworkCache(const ArtworkCache&) = delete;
@@ -38,8 +46,8 @@ public:
     std::optional<QString> filePath(const QString& key) const;
 
     std::optional<Cover> memoryCover(const QString& key);
-    // Reads the key's file (on the calling thread), decoding it once to check it, and keeps a hit
-    // in memory, costed by file size.
+    // Reads the key's file (on the calling thread) when it is a regular file within the size
+    // limit, decoding it once to check it, and keeps a hit in memory, costed by file size.
     std::optional<Cover> diskCover(const QString& key);
     // diskCover() on the cache's worker thread, after the stores queued before it.
     QFuture<std::optional<Cover>> diskCoverInBackground(QString key);

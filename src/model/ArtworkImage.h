@@ -1,13 +1,14 @@
 #pragma once
 
+#include "model/UrlText.h"
+
 #include <QHashFunctions>
-#include <QUrl>
 #include <QtGlobal>
 
 // One artwork size a service offers for an album.
 struct ArtworkImage {
     qint64 width = 0;
-    QUrl url;
+    UrlText url;
 
     friend bool operator==(const ArtworkImage&, const ArtworkImage&) = default;
 };

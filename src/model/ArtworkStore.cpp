@@ -49,6 +49,8 @@ ArtworkStore::ArtworkStore(ArtworkCache& cache, MusicServiceRegistry& services,
 ArtworkStore::~ArtworkStore() {
     if (m_warmUp)
         m_warmUp->store(true);
+    for (auto fetch = m_fetches.cbegin(); fetch != m_fetches.cend(); ++fetch)
+        m_cache.endFetch(fetch.key(), fetch.value());
 }
 
 QString ArtworkStore::artworkKey(const Album& album) const {
@@ -114,11 +116,10 @@ QCoro::Task<> ArtworkStore::loadCover(Album album, MusicService* service, Cancel
         co_return;
     }
     QPointer<ArtworkStore> self(this);
-    ArtworkCache* cache = &m_cache; // outlives the store
     // Only a file that is there costs a trip to the worker thread, where its JPEG is decoded.
     if (const auto path = m_cache.filePath(key); path && QFileInfo::exists(*path)) {
         const quint64 generation = m_generation;
-        const std::optional<Cover> cover = co_await cache->diskCoverInBackground(key);
+        const std::optional<Cover> cover = co_await m_cache.diskCoverInBackground(key);
         if (!self || generation != m_generation)
             co_return; // cleared meanwhile
         if (cover) {
@@ -132,9 +133,14 @@ QCoro::Task<> ArtworkStore::loadCover(Album album, MusicService* service, Cancel
     if (!fetch)
         co_return; // in flight already; not waited for
     const quint64 cacheGeneration = m_cache.generation();
+    m_fetches.insert(key, fetch); // a clearing of the caches may begin another under the key
     const std::optional<Cover> cover = co_await fetchCover(service, album);
-    cache->endFetch(key, fetch);
-    if (!self || fetch->isCancelled() || (warmUp && warmUp->load()))
+    if (!self)
+        co_return; // it ended the fetch as it went
+    if (m_fetches.value(key) == fetch)
+        m_fetches.remove(key);
+    m_cache.endFetch(key, fetch);
+    if (fetch->isCancelled() || (warmUp && warmUp->load()))
         co_return; // the caches were cleared or the warm-up ended meanwhile: no trace
     if (!cover) {
         m_failedArtworkKeys.insert(key);

@@ -15,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 class ArtworkCache;
+class ArtworkFetch;
 class MusicService;
 class MusicServiceRegistry;
 class Scheduler;
@@ -33,6 +34,7 @@ public:
 
     ArtworkStore(ArtworkCache& cache, MusicServiceRegistry& services, Scheduler& scheduler,
                  QObject* parent = nullptr);
+    // Ends its fetches in the cache: a service may answer them after the cache is gone too.
     ~ArtworkStore() override;
 
     const QHash<QString, Cover>& artwork() const { return m_artwork; }
@@ -77,5 +79,6 @@ private:
     bool m_suspendPublishing = false;
     QSet<QString> m_failedArtworkKeys;
     CancelFlag m_warmUp;
-    quint64 m_generation = 0; // counts clear()
+    quint64 m_generation = 0;                                // counts clear()
+    QHash<QString, std::shared_ptr<ArtworkFetch>> m_fetches; // begun here, by artwork key
 };

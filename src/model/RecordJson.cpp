@@ -27,7 +27,7 @@ std::optional<QList<ArtworkImage>> decodeArtworkImages(const QJsonValue& json) {
     return decodeList<ArtworkImage>(json, decodeArtworkImage);
 }
 
-std::optional<QUrl> absoluteURL(const QJsonValue& value) {
+std::optional<UrlText> absoluteURL(const QJsonValue& value) {
     const std::optional<QString> text = jsonString(value);
     return text ? UrlDecoder::parse(*text) : std::nullopt;
 }
@@ -41,10 +41,6 @@ template <typename T> std::optional<T> unlessFailed(const JsonFieldReader& reade
     if (!reader.ok())
         return std::nullopt;
     return record;
-}
-
-QString urlText(const QUrl& url) {
-    return url.toString(QUrl::FullyEncoded);
 }
 
 template <typename T> QJsonArray encodeList(const QList<T>& records) {
@@ -64,7 +60,7 @@ QJsonObject toJson(const Album& album) {
         {QLatin1String("groupingKey"), album.groupingKey},
     };
     if (album.artworkURL)
-        json.insert(QLatin1String("artworkURL"), urlText(*album.artworkURL));
+        json.insert(QLatin1String("artworkURL"), album.artworkURL->text());
     if (album.service)
         json.insert(QLatin1String("service"), rawValue(*album.service));
     if (album.trackID)
@@ -91,7 +87,7 @@ QJsonObject toJson(const AlbumTrack& track) {
 QJsonObject toJson(const ArtworkImage& image) {
     return QJsonObject{
         {QLatin1String("width"), image.width},
-        {QLatin1String("url"), urlText(image.url)},
+        {QLatin1String("url"), image.url.text()},
     };
 }
 

@@ -55,7 +55,22 @@ QByteArray snapshotBuffer(qsizetype size) {
     return buffer;
 }
 
-std::optional<AlbumMetadataCache::Snapshot> decodeSnapshot(const QByteArray& json) {
+namespace {
+
+// The fields of a snapshot but its albums, which the decoder given reads.
+struct SnapshotFields {
+    ShowOnOpenSource source = ShowOnOpenSource::recentlyPlayed;
+    std::optional<QString> playlistID;
+    QDateTime savedAt;
+    std::optional<MusicServiceKind> service;
+    qint64 version = 0;
+};
+
+// Walks the snapshot's JSON, the albums through `albums`, and gives `finish` the other fields
+// while the parser still holds the texts that `albums` noted.
+template <typename Finish>
+auto decodeWith(const QByteArray& json, AlbumListDecoder& albums, Finish finish)
+    -> decltype(finish(SnapshotFields{})) {
     using namespace snapshotvalue;
     const simdjson::padded_string_view padded(json.constData(), size_t(json.size()),
                                               size_t(json.size() + roomAfterData(json)));
@@ -71,11 +86,10 @@ std::optional<AlbumMetadataCache::Snapshot> decodeSnapshot(const QByteArray& jso
     if (document.get_object().get(root))
         return std::nullopt;
 
-    AlbumMetadataCache::Snapshot snapshot;
+    SnapshotFields fields;
     std::optional<ShowOnOpenSource> source;
     std::optional<double> savedAt;
     std::optional<qint64> version;
-    AlbumListDecoder albums;
     bool hasAlbums = false;
     for (auto entry : root) {
         od::field field;
@@ -105,13 +119,13 @@ std::optional<AlbumMetadataCache::Snapshot> decodeSnapshot(const QByteArray& jso
             if (null)
                 continue;
             if (key == "service") {
-                if (!readCase(value, snapshot.service))
+                if (!readCase(value, fields.service))
                     return std::nullopt;
             } else {
                 std::string_view playlistID;
                 if (!readText(value, playlistID))
                     return std::nullopt;
-                snapshot.playlistID =
+                fields.playlistID =
                     QString::fromUtf8(playlistID.data(), qsizetype(playlistID.size()));
             }
         }
@@ -124,12 +138,37 @@ std::optional<AlbumMetadataCache::Snapshot> decodeSnapshot(const QByteArray& jso
     const auto date = dateFromReferenceSeconds(*savedAt);
     if (!date)
         return std::nullopt;
-    auto albumList = albums.albums();
-    if (!albumList)
-        return std::nullopt;
-    snapshot.source = *source;
-    snapshot.savedAt = *date;
-    snapshot.version = *version;
-    snapshot.albums = std::move(*albumList);
-    return snapshot;
+    fields.source = *source;
+    fields.savedAt = *date;
+    fields.version = *version;
+    return finish(std::move(fields));
+}
+
+} // namespace
+
+std::optional<AlbumMetadataCache::Snapshot> decodeSnapshot(const QByteArray& json) {
+    AlbumListDecoder albums;
+    return decodeWith(
+        json, albums,
+        [&albums](SnapshotFields fields) -> std::optional<AlbumMetadataCache::Snapshot> {
+            auto albumList = albums.albums();
+            if (!albumList)
+                return std::nullopt;
+            return AlbumMetadataCache::Snapshot{fields.source,         std::move(fields.playlistID),
+                                                std::move(*albumList), fields.savedAt,
+                                                fields.service,        fields.version};
+        });
+}
+
+std::optional<AlbumMetadataCache::Summary> decodeSnapshotSummary(const QByteArray& json) {
+    AlbumListDecoder albums(AlbumListDecoder::Mode::check);
+    return decodeWith(
+        json, albums,
+        [&albums](SnapshotFields fields) -> std::optional<AlbumMetadataCache::Summary> {
+            const auto count = albums.checkedCount();
+            if (!count)
+                return std::nullopt;
+            return AlbumMetadataCache::Summary{fields.source, std::move(fields.playlistID),
+                                               fields.service, *count};
+        });
 }

@@ -44,7 +44,7 @@ bool allIn(std::string_view text, const std::array<bool, 256>& table) {
 
 } // namespace
 
-std::optional<QUrl> UrlDecoder::parse(const QString& text) {
+std::optional<UrlText> UrlDecoder::parse(const QString& text) {
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.isRelative())
         return std::nullopt;
@@ -53,47 +53,59 @@ std::optional<QUrl> UrlDecoder::parse(const QString& text) {
     // The URL given is the one that text reads back as: it survives any number of round trips.
     const QString encoded = url.toString(QUrl::FullyEncoded);
     if (encoded == text)
-        return url;
-    return QUrl(encoded, QUrl::StrictMode);
+        return UrlText::fromEncoded(encoded);
+    return UrlText(QUrl(encoded, QUrl::StrictMode));
 }
 
-std::optional<QUrl> UrlDecoder::decode(std::string_view utf8) {
-    const auto fullParse = [utf8] {
+std::optional<UrlText> UrlDecoder::decode(std::string_view utf8) {
+    std::string_view path;
+    const Prefix* prefix = plainPrefix(utf8, path);
+    if (!prefix)
         return parse(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
-    };
+    if (prefix->unchanged)
+        return UrlText::fromEncoded(m_texts
+                                        ? m_texts->text(utf8)
+                                        : QString::fromLatin1(utf8.data(), qsizetype(utf8.size())));
+    return UrlText::fromEncoded(*prefix->encoded +
+                                QLatin1StringView(path.data(), qsizetype(path.size())));
+}
+
+bool UrlDecoder::accepts(std::string_view utf8) {
+    std::string_view path;
+    return plainPrefix(utf8, path) ||
+           parse(QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))).has_value();
+}
+
+const UrlDecoder::Prefix* UrlDecoder::plainPrefix(std::string_view utf8, std::string_view& path) {
     const size_t separator = utf8.find("://");
     if (separator == std::string_view::npos || !isScheme(utf8.substr(0, separator)))
-        return fullParse();
+        return nullptr;
     const size_t pathStart = utf8.find('/', separator + 3);
     const std::string_view authority =
         utf8.substr(separator + 3, pathStart == std::string_view::npos ? std::string_view::npos
                                                                        : pathStart - separator - 3);
-    const std::string_view path =
-        pathStart == std::string_view::npos ? std::string_view() : utf8.substr(pathStart);
+    path = pathStart == std::string_view::npos ? std::string_view() : utf8.substr(pathStart);
     if (authority.empty() || !allIn(authority, plainAuthorityCharacters) ||
         !allIn(path, plainPathCharacters))
-        return fullParse();
-    const QUrl* prefix = prefixURL(utf8.substr(0, separator + 3 + authority.size()));
-    if (!prefix)
-        return fullParse();
-    QUrl url = *prefix;
-    if (!path.empty())
-        url.setPath(m_paths ? m_paths->text(path)
-                            : QString::fromLatin1(path.data(), qsizetype(path.size())),
-                    QUrl::TolerantMode);
-    return url;
+        return nullptr;
+    const Prefix& found = prefix(utf8.substr(0, separator + 3 + authority.size()));
+    return found.encoded ? &found : nullptr;
 }
 
-const QUrl* UrlDecoder::prefixURL(std::string_view prefix) {
+const UrlDecoder::Prefix& UrlDecoder::prefix(std::string_view text) {
     // Most URLs in a row share their host.
-    if (m_lastPrefix && m_lastPrefix->first == prefix)
-        return m_lastPrefix->second ? &*m_lastPrefix->second : nullptr;
-    auto found = m_prefixes.find(prefix);
-    if (found == m_prefixes.end())
-        found = m_prefixes
-                    .emplace(std::string(prefix),
-                             parse(QString::fromLatin1(prefix.data(), qsizetype(prefix.size()))))
-                    .first;
+    if (m_lastPrefix && m_lastPrefix->first == text)
+        return m_lastPrefix->second;
+    auto found = m_prefixes.find(text);
+    if (found == m_prefixes.end()) {
+        Prefix prefix;
+        const QString latin1 = QString::fromLatin1(text.data(), qsizetype(text.size()));
+        if (const auto url = parse(latin1)) {
+            prefix.encoded = url->text();
+            prefix.unchanged = url->text() == latin1;
+        }
+        found = m_prefixes.emplace(std::string(text), std::move(prefix)).first;
+    }
     m_lastPrefix = &*found;
-    return found->second ? &*found->second : nullptr;
+    return found->second;
 }

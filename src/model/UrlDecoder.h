@@ -1,28 +1,29 @@
 #pragma once
 
 #include "model/TextBlock.h"
-
-#include <QUrl>
+#include "model/UrlText.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
-// Parses absolute URLs exactly as QUrl(text, QUrl::StrictMode) does, accepting the same texts
-// (valid, not relative), but several times faster on many URLs of few hosts, such as the cover
-// URLs of a snapshot: the scheme and authority are parsed once per distinct prefix, and a path
-// made only of characters that need neither recoding nor checking is set on a copy of that
-// prefix. Anything else takes the full parse. Not thread-safe: one decoder per thread.
+// Reads absolute URLs as QUrl(text, QUrl::StrictMode) does, accepting the same texts (valid, not
+// relative) and giving the same encoded form, but without making a QUrl for most of them: the
+// scheme and authority are parsed once per distinct prefix, and a path made only of characters
+// that need neither recoding nor checking is taken as it is. Anything else takes the full parse.
+// Not thread-safe: one decoder per thread.
 class UrlDecoder {
 public:
-    // Paths are built in `paths` when given.
-    explicit UrlDecoder(TextBlock* paths = nullptr) : m_paths(paths) {}
+    // Texts are built in `texts` when given.
+    explicit UrlDecoder(TextBlock* texts = nullptr) : m_texts(texts) {}
 
-    std::optional<QUrl> decode(std::string_view utf8);
+    std::optional<UrlText> decode(std::string_view utf8);
+    // Whether decode() would give a URL, without building its text.
+    bool accepts(std::string_view utf8);
 
     // The URL that `text` gives, in the form its encoded text reads back as.
-    static std::optional<QUrl> parse(const QString& text);
+    static std::optional<UrlText> parse(const QString& text);
 
 private:
     struct Hash {
@@ -31,10 +32,17 @@ private:
             return std::hash<std::string_view>{}(text);
         }
     };
-    const QUrl* prefixURL(std::string_view prefix);
+    // The encoded form of a scheme and authority; absent when they parse to no valid URL.
+    struct Prefix {
+        std::optional<QString> encoded;
+        bool unchanged = false; // the encoded form is the text itself
+    };
+    // The prefix of a URL whose path is plain, or nothing when it needs the full parse.
+    const Prefix* plainPrefix(std::string_view utf8, std::string_view& path);
+    const Prefix& prefix(std::string_view text);
 
-    TextBlock* m_paths;
-    using Prefixes = std::unordered_map<std::string, std::optional<QUrl>, Hash, std::equal_to<>>;
+    TextBlock* m_texts;
+    using Prefixes = std::unordered_map<std::string, Prefix, Hash, std::equal_to<>>;
     Prefixes m_prefixes;
     const Prefixes::value_type* m_lastPrefix = nullptr;
 };

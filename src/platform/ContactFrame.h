@@ -2,12 +2,13 @@
 
 #include <QtGlobal>
 
-// One report of a touchpad: how many fingers touch it and where the first of them is.
+// One report of a touchpad: how many fingers touch it and where the touch is.
 struct ContactFrame {
     // Which touchpad sent it (stable while the program runs).
     quint64 device = 0;
     int fingers = 0;
-    // The first active contact, 0 to 1 across the pad; y grows downwards. Zero without fingers.
+    // 0 to 1 across the pad, y growing downwards: the first finger down, carried on by another
+    // finger when it lifts, so fingers landing or lifting never move it. Zero without fingers.
     float x = 0;
     float y = 0;
     // Seconds, on the device's own clock.

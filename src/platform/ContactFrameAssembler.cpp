@@ -6,7 +6,7 @@
 #include <utility>
 
 namespace {
-float normalised(int value, ContactFrameAssembler::Axis axis) {
+float normalisedOn(int value, ContactFrameAssembler::Axis axis) {
     const int span = axis.maximum - axis.minimum;
     if (span <= 0)
         return 0;
@@ -94,24 +94,48 @@ std::optional<ContactFrame> ContactFrameAssembler::resync(const QList<Slot>& con
     return report(time);
 }
 
-std::optional<ContactFrame> ContactFrameAssembler::report(double time) {
-    const Slot* first = nullptr;
-    int active = 0;
-    for (const Slot& slot : m_slots) {
-        if (slot.trackingId < 0)
-            continue;
-        ++active;
-        if (!first)
-            first = &slot;
+ContactFrameAssembler::Point ContactFrameAssembler::normalised(const Slot& slot) const {
+    return {normalisedOn(slot.x, m_x), normalisedOn(slot.y, m_y)};
+}
+
+const ContactFrameAssembler::Slot* ContactFrameAssembler::followedSlot(bool touching) {
+    if (m_followedSlot >= 0 && m_slots[m_followedSlot].trackingId == m_followedTrackingId)
+        return &m_slots[m_followedSlot];
+    const auto next = std::find_if(m_slots.cbegin(), m_slots.cend(),
+                                   [](const Slot& slot) { return slot.trackingId >= 0; });
+    if (next == m_slots.cend()) {
+        m_followedSlot = -1;
+        return nullptr;
     }
+    m_followedSlot = next - m_slots.cbegin();
+    m_followedTrackingId = next->trackingId;
+    m_followedOrigin = normalised(*next);
+    // A finger taken up mid-touch carries the position on from where it stood.
+    m_anchor = touching ? m_position : m_followedOrigin;
+    return &*next;
+}
+
+std::optional<ContactFrame> ContactFrameAssembler::report(double time) {
+    int active = 0;
+    for (const Slot& slot : m_slots)
+        if (slot.trackingId >= 0)
+            ++active;
     // A pad tracks fewer slots than it counts fingers: the tool key knows better then.
     const int fingers = std::max(active, m_toolFingers);
     const int previous = std::exchange(m_lastFingers, fingers);
     if (fingers == 0) {
+        m_followedSlot = -1;
         if (previous == 0)
             return std::nullopt;
         return ContactFrame{0, 0, 0, 0, time};
     }
-    const Slot& position = first ? *first : m_slots.front();
-    return ContactFrame{0, fingers, normalised(position.x, m_x), normalised(position.y, m_y), time};
+    const bool touching = previous > 0;
+    if (const Slot* followed = followedSlot(touching)) {
+        const Point now = normalised(*followed);
+        m_position = {std::clamp(m_anchor.x + (now.x - m_followedOrigin.x), 0.0f, 1.0f),
+                      std::clamp(m_anchor.y + (now.y - m_followedOrigin.y), 0.0f, 1.0f)};
+    } else if (!touching) {
+        m_position = normalised(m_slots.front()); // counted by the tool key, no contact tracked
+    }
+    return ContactFrame{0, fingers, m_position.x, m_position.y, time};
 }

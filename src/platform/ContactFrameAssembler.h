@@ -7,6 +7,8 @@
 
 // Turns one touchpad's evdev events (multitouch protocol B) into contact frames: one frame at
 // each report while fingers touch, and a single frame without fingers when the last one lifts.
+// The position follows one finger; when it lifts, another finger carries the position on from
+// where it stood, so only movement moves it, never a finger landing or lifting.
 // Knows nothing of devices, so it is tested on recorded event sequences.
 class ContactFrameAssembler {
 public:
@@ -38,7 +40,15 @@ public:
     static int toolFingerCount(quint16 code);
 
 private:
+    struct Point {
+        float x = 0;
+        float y = 0;
+    };
+
     std::optional<ContactFrame> report(double time);
+    Point normalised(const Slot& slot) const;
+    // The followed finger's slot, after following another when it lifted; none without contacts.
+    const Slot* followedSlot(bool touching);
 
     Axis m_x;
     Axis m_y;
@@ -47,4 +57,11 @@ private:
     int m_toolFingers = 0;
     int m_lastFingers = 0;
     bool m_dropping = false;
+
+    qsizetype m_followedSlot = -1;
+    int m_followedTrackingId = -1;
+    // The followed finger's position when it was taken up, and the frame's position then.
+    Point m_followedOrigin;
+    Point m_anchor;
+    Point m_position;
 };

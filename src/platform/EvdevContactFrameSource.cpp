@@ -1,11 +1,13 @@
 #include "platform/EvdevContactFrameSource.h"
 
+#include "base/Log.h"
 #include "platform/ContactFrameAssembler.h"
 
 #include <QDir>
 #include <libevdev/libevdev.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -54,6 +56,12 @@ namespace {
 double seconds(const input_event& event) {
     return double(event.input_event_sec) + double(event.input_event_usec) / 1e6;
 }
+
+// Without this line a chosen gesture looks set up and never fires.
+void logNoTouchpad(const QString& why) {
+    qCWarning(lcPlatform, "No touchpad could be read, so the touchpad gesture cannot work: %s",
+              qUtf8Printable(why));
+}
 } // namespace
 
 EvdevContactFrameSource::EvdevContactFrameSource(QString inputFolder)
@@ -75,11 +83,16 @@ bool EvdevContactFrameSource::start(Sink sink) {
         return !m_devices.empty();
     const QStringList names =
         QDir(m_folder).entryList({QStringLiteral("event*")}, QDir::System | QDir::Files);
+    qsizetype denied = 0;
     for (const QString& name : names) {
         const QByteArray path = QFile::encodeName(QDir(m_folder).filePath(name));
         const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue; // unreadable without the "input" group: the usual case
+        if (fd < 0) {
+            // Unreadable without the "input" group: the usual case.
+            if (errno == EACCES || errno == EPERM)
+                ++denied;
+            continue;
+        }
         libevdev* evdev = nullptr;
         if (libevdev_new_from_fd(fd, &evdev) < 0 || !isTouchpad(evdev)) {
             libevdev_free(evdev);
@@ -88,7 +101,22 @@ bool EvdevContactFrameSource::start(Sink sink) {
         }
         m_devices.push_back(std::make_unique<Device>(fd, evdev));
     }
-    if (m_devices.empty() || ::pipe2(m_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (m_devices.empty()) {
+        if (names.isEmpty())
+            logNoTouchpad(QStringLiteral("there is no input device in %1").arg(m_folder));
+        else if (denied > 0)
+            logNoTouchpad(QStringLiteral("%1 of the input devices in %2 cannot be read for lack "
+                                         "of permission (the user is not in the \"input\" group)")
+                              .arg(denied)
+                              .arg(m_folder));
+        else
+            logNoTouchpad(
+                QStringLiteral("none of the input devices in %1 is a touchpad").arg(m_folder));
+        return false;
+    }
+    if (::pipe2(m_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        logNoTouchpad(QStringLiteral("their reader could not start (%1)")
+                          .arg(QString::fromLocal8Bit(std::strerror(errno))));
         m_devices.clear();
         return false;
     }

@@ -13,7 +13,7 @@ struct libevdev;
 // Contact frames from the touchpads under /dev/input, read through libevdev on one thread of
 // its own. Only touchpads are kept open (a pointer with multitouch positions that is not a touch
 // screen); every other device is closed at once. Without read access to any touchpad (the user
-// is not in the "input" group) it delivers nothing.
+// is not in the "input" group) it delivers nothing, and says why in one log line.
 class EvdevContactFrameSource final : public ContactFrameSource {
 public:
     explicit EvdevContactFrameSource(QString inputFolder = QStringLiteral("/dev/input"));

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QUrl>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
 #include <utility>
@@ -12,6 +13,15 @@ class HttpCancellation;
 
 using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
+// How much one request may take. Past either limit its reply is aborted and the send fails with
+// a NetworkError.
+struct HttpLimits {
+    // The longest body taken, counted as it arrives (decoded).
+    qint64 maxBodySize = 4 * 1024 * 1024;
+    // The whole exchange, redirects included, however steadily bytes arrive.
+    std::chrono::milliseconds deadline{120000};
+};
+
 struct HttpRequest {
     QByteArray method = "GET";
     QUrl url;
@@ -19,6 +29,11 @@ struct HttpRequest {
     QByteArray body;     // sent byte for byte; empty means no body
     // Gives up when nothing moves for this long (connecting, sending or receiving).
     std::chrono::milliseconds timeout{60000};
+    HttpLimits limits;
+    // Whether a redirect to this address is followed, asked at each hop. Without it a redirect
+    // is followed only within the origin of `url` (scheme, host and port), as a request that
+    // carries credentials must be.
+    std::function<bool(const QUrl&)> mayRedirectTo;
     std::shared_ptr<HttpCancellation> cancellation; // optional
 };
 
@@ -31,11 +46,17 @@ struct HttpResponse {
     QByteArray header(const QByteArray& name) const;
 };
 
+// Whether `a` and `b` have the same scheme, host and port.
+bool sameOrigin(const QUrl& a, const QUrl& b);
+
 // URL loading. Any reply that carries an HTTP status is a response, whatever the status; only a
-// request that got no complete reply throws (NetworkError), and a cancelled one throws
-// CancelledError.
+// request that got no complete reply, or one past its limits, throws (NetworkError), and a
+// cancelled one throws CancelledError. A redirect that may not be followed, or one past
+// maxRedirects hops, is the response itself (its 3xx status and headers).
 class HttpClient {
 public:
+    static constexpr int maxRedirects = 5;
+
     virtual ~HttpClient();
     virtual QCoro::Task<HttpResponse> send(HttpRequest request) = 0;
 };

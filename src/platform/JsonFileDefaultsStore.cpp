@@ -1,5 +1,6 @@
 #include "platform/JsonFileDefaultsStore.h"
 
+#include "base/AtomicFileWrite.h"
 #include "base/BoundedFileRead.h"
 #include "base/JsonFieldReader.h"
 #include "base/Log.h"
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -147,9 +147,8 @@ void JsonFileDefaultsStore::save() const {
     const QString folder = target.absolutePath();
     QDir().mkpath(folder);
     removeLeftoverTemporaryFiles(folder, target.fileName());
-    QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0 || !file.commit())
+    AtomicFileWrite file(filePath_);
+    if (!file.stage(QJsonDocument(root).toJson(QJsonDocument::Indented)) || !file.commit())
         return failed(QString::number(file.error()), file.errorString());
     saveFailures_.succeeded();
 }

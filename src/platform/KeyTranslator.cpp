@@ -45,6 +45,7 @@ constexpr QtKeyCode qtKeyCodes[] = {
 };
 
 constexpr quint32 firstX11KeyCode = 8;
+constexpr qint64 capsLockKeyCode = 57;
 
 quint64 flagOfModifierKey(qint64 macKeyCode) {
     switch (macKeyCode) {
@@ -122,6 +123,12 @@ std::optional<KeyEvent> KeyTranslator::translate(const Press& press) {
         else
             m_held.erase(*code);
         return KeyEvent{KeyEvent::Type::flagsChanged, *code, heldFlags() | (reported & ~ownFlag)};
+    }
+    if (*code == capsLockKeyCode) {
+        // A lock, not a key: each press toggles it and changes the flags.
+        if (!press.down || press.autoRepeat)
+            return std::nullopt;
+        return KeyEvent{KeyEvent::Type::flagsChanged, *code, heldFlags() | reported};
     }
     if (!press.down)
         return std::nullopt;

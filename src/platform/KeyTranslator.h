@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/KeyCombo.h"
+#include "base/KeyCombo.h"
 
 #include <Qt>
 #include <optional>
@@ -11,7 +11,8 @@ class QKeyEvent;
 // Turns Qt key presses and releases into the events the panel matches combinations against:
 // macOS key codes by physical position and device-independent modifier flags. Qt has no event for
 // a modifier going down or up on its own, so a modifier press or release becomes a flags-changed
-// event, with flags from the modifier keys this translator saw go down and not up again.
+// event, with flags from the modifier keys this translator saw go down and not up again. Caps Lock
+// is a lock, never a key going down: its press is a flags-changed event too.
 class KeyTranslator {
 public:
     // A key press or release as Qt reports it; the scan code is the X11 keycode (evdev + 8).

@@ -1,6 +1,6 @@
 #include "platform/MprisSpotifyDesktop.h"
 
-#include "services/spotify/SpotifyScripts.h"
+#include "platform/X11ClientWindows.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QThreadPool>
 #include <QVariantMap>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorodbuspendingcall.h>
@@ -19,7 +20,8 @@ namespace {
 
 const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
-const QChar fieldSeparator(31);
+// The client's windows name themselves so, whichever launcher started it.
+const QByteArray clientWindowClass = "spotify";
 
 // Whether a process named "spotify" runs (the client before it has joined the bus).
 bool spotifyProcessRuns() {
@@ -53,13 +55,23 @@ QString trackURLOf(const QVariantMap& metadata) {
     return trackID.toString();
 }
 
+// Any other status counts as paused: a track may be current, none plays.
+SpotifyPlayerState::Playback playbackOf(const QString& status) {
+    if (status == QLatin1String("Playing"))
+        return SpotifyPlayerState::Playback::playing;
+    if (status == QLatin1String("Stopped"))
+        return SpotifyPlayerState::Playback::stopped;
+    return SpotifyPlayerState::Playback::paused;
+}
+
 } // namespace
 
 const QString MprisSpotifyDesktop::serviceName = QStringLiteral("org.mpris.MediaPlayer2.spotify");
 
-MprisSpotifyDesktop::MprisSpotifyDesktop(QString startCommand, QString busName, QDBusConnection bus)
-    : m_startCommand(std::move(startCommand)), m_busName(std::move(busName)),
-      m_bus(std::move(bus)) {}
+MprisSpotifyDesktop::MprisSpotifyDesktop(QString startCommand, QString busName, QDBusConnection bus,
+                                         QByteArray x11Display)
+    : m_startCommand(std::move(startCommand)), m_busName(std::move(busName)), m_bus(std::move(bus)),
+      m_x11Display(std::move(x11Display)) {}
 
 QCoro::Task<bool> MprisSpotifyDesktop::isRunning() {
     const QDBusMessage ask = QDBusMessage::createMethodCall(
@@ -76,7 +88,7 @@ QCoro::Task<bool> MprisSpotifyDesktop::isRunning() {
     co_return runs;
 }
 
-QCoro::Task<std::optional<MprisSpotifyDesktop::PlayerState>> MprisSpotifyDesktop::readPlayer() {
+QCoro::Task<std::optional<SpotifyPlayerState>> MprisSpotifyDesktop::playerState() {
     QDBusMessage call = QDBusMessage::createMethodCall(
         m_busName, objectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
         QStringLiteral("GetAll"));
@@ -86,42 +98,30 @@ QCoro::Task<std::optional<MprisSpotifyDesktop::PlayerState>> MprisSpotifyDesktop
     if (!reply.isValid())
         co_return std::nullopt;
     const QVariantMap properties = reply.value();
-    const PlayerState state{
-        properties.value(QStringLiteral("PlaybackStatus")).toString(),
+    const SpotifyPlayerState state{
+        playbackOf(properties.value(QStringLiteral("PlaybackStatus")).toString()),
         trackURLOf(metadataMap(properties.value(QStringLiteral("Metadata")))),
     };
     co_return state;
 }
 
-QCoro::Task<std::optional<QString>> MprisSpotifyDesktop::runScript(QString source) {
-    const bool currentTrack = source == SpotifyScripts::currentTrack();
-    if (!currentTrack && source != SpotifyScripts::playingCheck())
-        co_return std::nullopt;
-    QCoro::Task<std::optional<PlayerState>> read = readPlayer();
-    const std::optional<PlayerState> player = co_await std::move(read);
-    if (!player)
-        co_return std::nullopt;
-    // The replies the client's own scripting gives: "" or "no" on anything unexpected.
-    if (currentTrack) {
-        if (player->playbackStatus == QLatin1String("Stopped"))
-            co_return QString();
-        co_return player->trackURL;
-    }
-    if (player->playbackStatus != QLatin1String("Playing"))
-        co_return QStringLiteral("no");
-    co_return QStringLiteral("yes") + fieldSeparator + player->trackURL;
-}
-
-QCoro::Task<bool> MprisSpotifyDesktop::runCommand(QString source) {
-    if (source != SpotifyScripts::activate())
-        co_return false;
+QCoro::Task<bool> MprisSpotifyDesktop::activate() {
     QStringList arguments = QProcess::splitCommand(m_startCommand);
     if (arguments.isEmpty())
         co_return false;
     const QString program = arguments.takeFirst();
-    co_return QProcess::startDetached(program, arguments);
+    qint64 processID = 0;
+    if (!QProcess::startDetached(program, arguments, QString(), &processID))
+        co_return false;
+    m_startedProcessID = processID;
+    co_return true;
 }
 
 void MprisSpotifyDesktop::hide() {
-    // The client's windows belong to the desktop's window manager; MPRIS cannot hide them.
+    ClientWindowMatch match{{}, clientWindowClass};
+    if (m_startedProcessID)
+        match.processIDs.append(*m_startedProcessID);
+    // As a window manager's minimise does; MPRIS has no way to hide the client.
+    QThreadPool::globalInstance()->start(
+        [display = m_x11Display, match] { X11ClientWindows(display).iconify(match); });
 }

@@ -1,12 +1,12 @@
 #include "platform/XdgAutostartLoginItem.h"
 
+#include "base/AtomicFileWrite.h"
 #include "platform/DesktopEntry.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 XdgAutostartLoginItem::XdgAutostartLoginItem(QString autostartFolder, QString programPath)
@@ -43,11 +43,8 @@ bool XdgAutostartLoginItem::setEnabled(bool enabled) {
     }
     if (!QDir().mkpath(m_folder))
         return false;
-    QSaveFile file(entryPath());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(entryContents(m_programPath));
-    return file.commit();
+    AtomicFileWrite file(entryPath());
+    return file.stage(entryContents(m_programPath)) && file.commit();
 }
 
 QByteArray XdgAutostartLoginItem::entryContents(const QString& programPath) {

@@ -114,8 +114,8 @@ void CoverFlowSlotModel::fillCard(Card& card, const CoverFlowSlot& slot,
 
     // The back turns in from edge-on as the front turns away; hovered, it tilts to the pointer.
     const bool backShown = centre && place.flip > 0.5 && m_viewModel->trackList().has_value();
-    const double backHover =
-        backShown && m_inspector && m_inspector->isHovered(album.id, place.distance) ? 1 : 0;
+    // The hover of the current album, eased as the front's is; the back shows only for it.
+    const double backHover = backShown ? m_hover.valueAt(t) : 0;
     const QPointF backCentre(backSide / 2, backSide / 2);
     const double backEye = eyeDistance(QSizeF(backSide, backSide), flipPerspective);
     const QMatrix4x4 back =

@@ -37,4 +37,7 @@ public:
     virtual void focusContent() = 0;
     // Whether any window of this application has the keyboard focus.
     virtual bool applicationHasFocusWindow() const = 0;
+    // Draws the hidden panel once where nobody sees it, so that its first show finds everything
+    // it draws ready; `finished` runs once it is hidden again. Showing it meanwhile ends this.
+    virtual void renderHidden(std::function<void()> finished) = 0;
 };

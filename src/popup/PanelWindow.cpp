@@ -1,6 +1,7 @@
 #include "popup/PanelWindow.h"
 
 #include "platform/Workspace.h"
+#include "platform/X11WindowContent.h"
 #include "popup/PopupCoordinator.h"
 #include "popup/PopupPanelController.h"
 
@@ -20,12 +21,17 @@
 namespace {
 
 // The content: the glass of window mode behind the root view. Qt cannot sample what lies behind
-// the window, so the glass is a faint translucent plate with a thin light inner stroke.
+// the window, so the glass is a faint translucent plate with a thin light inner stroke. While it
+// fades, the content is drawn into a layer first, so that it fades as one picture: the cards
+// stacked behind one another never show through the one in front.
 const char contentQml[] = R"(
 import QtQuick
 Item {
     property bool glassShown: false
     property real glassRadius: 0
+    property int samples: 0
+    layer.enabled: opacity < 1
+    layer.samples: samples
     Rectangle {
         objectName: "glass"
         anchors.fill: parent
@@ -77,10 +83,32 @@ PanelWindow::PanelWindow(PopupPanelController& controller, Workspace& workspace,
             [this] { m_content->setWidth(contentItem()->width()); });
     connect(contentItem(), &QQuickItem::heightChanged, m_content,
             [this] { m_content->setHeight(contentItem()->height()); });
+    m_content->setProperty("samples", surface.samples());
     if (makeRootView)
         m_rootView = makeRootView(engine, m_content);
 
     connect(this, &QWindow::activeChanged, this, &PanelWindow::activeChanged);
+    connect(
+        this, &QQuickWindow::afterSynchronizing, this,
+        [this] {
+            const std::lock_guard lock(m_frameMutex);
+            m_frameInFlight = true;
+        },
+        Qt::DirectConnection);
+    connect(
+        this, &QQuickWindow::frameSwapped, this,
+        [this] {
+            {
+                const std::lock_guard lock(m_frameMutex);
+                m_frameInFlight = false;
+            }
+            m_frameShown.notify_all();
+        },
+        Qt::DirectConnection);
+    // The panel grows for the tracklist about its middle: until the new size is drawn, the last
+    // picture stays where it was.
+    create();
+    X11WindowContent::keepCentredOnResize(*this);
 }
 
 PanelWindow::~PanelWindow() {
@@ -91,12 +119,27 @@ PanelWindow::~PanelWindow() {
 }
 
 QRectF PanelWindow::frame() const {
-    return QRectF(geometry());
+    return QRectF(m_hiddenRender ? m_hiddenRender->frame : geometry());
 }
 
 void PanelWindow::setFrame(const QRectF& frame) {
-    setGeometry(
-        QRect(qRound(frame.x()), qRound(frame.y()), qRound(frame.width()), qRound(frame.height())));
+    const QRect rounded(qRound(frame.x()), qRound(frame.y()), qRound(frame.width()),
+                        qRound(frame.height()));
+    if (m_hiddenRender) {
+        m_hiddenRender->frame = rounded;
+        return;
+    }
+    if (rounded.size() != geometry().size() && QQuickWindow::isVisible()) {
+        // A frame of the old size that reached the screen after the resize would stand at the
+        // new window's top left: the one being drawn is let through first (a frame's time at
+        // most). Then the views take the new size before the window does, so the next frame
+        // has the new layout.
+        std::unique_lock lock(m_frameMutex);
+        m_frameShown.wait_for(lock, std::chrono::milliseconds(100),
+                              [this] { return !m_frameInFlight; });
+    }
+    contentItem()->setSize(rounded.size());
+    setGeometry(rounded);
 }
 
 std::optional<QRectF> PanelWindow::screenAreaUnderPointer() const {
@@ -115,13 +158,16 @@ void PanelWindow::setGlass(std::optional<double> cornerRadius) {
 }
 
 double PanelWindow::contentOpacity() const {
-    return m_content->opacity();
+    return m_hiddenRender ? m_hiddenRender->opacity : m_content->opacity();
 }
 
 void PanelWindow::setContentOpacity(double opacity) {
     if (m_fade)
         m_fade->stop();
-    m_content->setOpacity(opacity);
+    if (m_hiddenRender)
+        m_hiddenRender->opacity = opacity;
+    else
+        m_content->setOpacity(opacity);
 }
 
 void PanelWindow::fadeContent(double opacity, std::chrono::milliseconds duration, Curve curve,
@@ -141,6 +187,7 @@ void PanelWindow::fadeContent(double opacity, std::chrono::milliseconds duration
 }
 
 void PanelWindow::orderFront() {
+    endHiddenRender();
     show();
     raise();
     requestActivate();
@@ -149,6 +196,7 @@ void PanelWindow::orderFront() {
 }
 
 void PanelWindow::orderOut() {
+    endHiddenRender();
     hide();
 }
 
@@ -159,6 +207,61 @@ void PanelWindow::focusContent() {
 
 bool PanelWindow::applicationHasFocusWindow() const {
     return QGuiApplication::focusWindow() != nullptr;
+}
+
+void PanelWindow::renderHidden(std::function<void()> finished) {
+    if (isVisible() || m_hiddenRender) {
+        if (finished)
+            finished();
+        return;
+    }
+    if (m_fade)
+        m_fade->stop();
+    m_hiddenRender = HiddenRender{geometry(), m_content->opacity(), 0, {}, std::move(finished)};
+    // Beyond the screens, and cut to one pixel where the panel is transparent, in case a window
+    // manager brings it back; shown without taking the focus.
+    const QRect desktop = screen() ? screen()->virtualGeometry() : QRect();
+    setMask(QRegion(0, 0, 1, 1));
+    setPosition(desktop.right() + 100, desktop.bottom() + 100);
+    setProperty("_q_showWithoutActivating", true);
+    // The first frame draws what only a fade and the tracklist draw.
+    if (m_rootView)
+        m_rootView->setProperty("preparing", true);
+    m_content->setOpacity(0.99);
+    m_hiddenRender->swapped = connect(this, &QQuickWindow::frameSwapped, this,
+                                      &PanelWindow::hiddenFrameDrawn, Qt::QueuedConnection);
+    show();
+}
+
+void PanelWindow::hiddenFrameDrawn() {
+    if (!m_hiddenRender)
+        return;
+    // A second frame as a show draws it, then away again.
+    if (++m_hiddenRender->framesDrawn == 1) {
+        if (m_rootView)
+            m_rootView->setProperty("preparing", false);
+        m_content->setOpacity(1);
+        update();
+    } else {
+        endHiddenRender();
+    }
+}
+
+void PanelWindow::endHiddenRender() {
+    if (!m_hiddenRender)
+        return;
+    HiddenRender done = std::move(*m_hiddenRender);
+    m_hiddenRender.reset();
+    disconnect(done.swapped);
+    hide();
+    setMask(QRegion());
+    setProperty("_q_showWithoutActivating", QVariant());
+    if (m_rootView)
+        m_rootView->setProperty("preparing", false);
+    m_content->setOpacity(done.opacity);
+    setGeometry(done.frame);
+    if (done.finished)
+        done.finished();
 }
 
 void PanelWindow::activeChanged() {

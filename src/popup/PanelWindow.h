@@ -6,7 +6,10 @@
 
 #include <QPointer>
 #include <QQuickWindow>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <optional>
 
 class PopupCoordinator;
 class PopupPanelController;
@@ -33,7 +36,8 @@ public:
     QQuickItem* rootView() const { return m_rootView; }
     QQuickItem* content() const { return m_content; }
 
-    bool isVisible() const override { return QQuickWindow::isVisible(); }
+    // Not while it is drawn hidden.
+    bool isVisible() const override { return QQuickWindow::isVisible() && !m_hiddenRender; }
     QRectF frame() const override;
     void setFrame(const QRectF& frame) override;
     std::optional<QRectF> screenAreaUnderPointer() const override;
@@ -46,6 +50,7 @@ public:
     void orderOut() override;
     void focusContent() override;
     bool applicationHasFocusWindow() const override;
+    void renderHidden(std::function<void()> finished) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -57,6 +62,8 @@ private:
     // True when the coordinator used the key.
     bool routeKey(QKeyEvent* event);
     void activeChanged();
+    void hiddenFrameDrawn();
+    void endHiddenRender();
 
     PopupPanelController& m_controller;
     PopupCoordinator& m_coordinator;
@@ -66,4 +73,18 @@ private:
     QQuickItem* m_content = nullptr;
     QQuickItem* m_rootView = nullptr;
     QPointer<QPropertyAnimation> m_fade;
+    // A frame synchronised but not yet on the screen; the render thread writes it.
+    std::mutex m_frameMutex;
+    std::condition_variable m_frameShown;
+    bool m_frameInFlight = false;
+    // While drawn hidden: the frame and opacity the panel takes afterwards (what the controller
+    // sets meanwhile), the frames drawn so far and what runs after.
+    struct HiddenRender {
+        QRect frame;
+        double opacity = 1;
+        int framesDrawn = 0;
+        QMetaObject::Connection swapped;
+        std::function<void()> finished;
+    };
+    std::optional<HiddenRender> m_hiddenRender;
 };

@@ -87,6 +87,19 @@ void PopupPanelController::show() {
     m_surface->fadeContent(1, fadeDuration, PanelSurface::Curve::easeIn, {});
 }
 
+void PopupPanelController::prepareFirstShow() {
+    ensurePanel();
+    if (m_surface->isVisible())
+        return;
+    if (m_viewModel)
+        m_viewModel->prepareFirstShow();
+    m_scheduler.after(coverWait, this, [this] {
+        // A show meanwhile has drawn it.
+        if (m_surface && !m_surface->isVisible())
+            m_surface->renderHidden({});
+    });
+}
+
 void PopupPanelController::focusContentIfVisible() {
     if (isPanelVisible())
         m_surface->focusContent();

@@ -28,6 +28,8 @@ public:
     static constexpr std::chrono::milliseconds trackListFadeIn{100};
     static constexpr std::chrono::milliseconds focusRetryDelay{100};
     static constexpr std::chrono::milliseconds resignCheckDelay{100};
+    // How long the first show's covers may take to load before the panel is drawn hidden.
+    static constexpr std::chrono::milliseconds coverWait{2000};
 
     // Builds the panel's window for this controller, once, when the panel is first needed.
     using SurfaceFactory = std::function<std::unique_ptr<PanelSurface>(PopupPanelController&)>;
@@ -52,6 +54,9 @@ public:
     void show() override;
     void hide() override;
     void toggle();
+    // Readies the first show, a moment after launch: the albums of the snapshot and the covers
+    // of their first cards are loaded, then the panel is drawn once where nobody sees it.
+    void prepareFirstShow();
 
     // ---- The view model's requests
     void fadeOut() override;

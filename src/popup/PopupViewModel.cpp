@@ -8,6 +8,7 @@
 #include "model/SettingsStore.h"
 
 #include <QPointer>
+#include <qcoro/qcorofuture.h>
 
 PopupViewModel::PopupViewModel(SettingsStore& settings, MusicServiceRegistry& services,
                                AlbumMetadataCache& snapshots, ArtworkCache& artworkCache,
@@ -17,7 +18,7 @@ PopupViewModel::PopupViewModel(SettingsStore& settings, MusicServiceRegistry& se
       m_panel(panel), m_sounds(sounds), m_scheduler(scheduler),
       m_artworkStore(new ArtworkStore(artworkCache, services, scheduler, this)) {
     connect(m_artworkStore, &ArtworkStore::changed, this, &PopupViewModel::changed);
-    fillFromSnapshot();
+    readSnapshotInBackground();
 }
 
 PopupViewModel::~PopupViewModel() = default;
@@ -78,14 +79,64 @@ QVariant PopupViewModel::trackListValue() const {
 
 // ---- State
 
-void PopupViewModel::fillFromSnapshot() {
-    const auto snapshot = m_snapshots.load(serviceKind());
-    if (!snapshot || !snapshot->matchesSettings(m_settings) || snapshot->albums.isEmpty())
-        return;
-    AlbumListState list{albumsOfService(snapshot->albums, serviceKind()), 0};
-    ::purgeOtherServiceAlbums(list, serviceKind());
+namespace {
+
+// The list a snapshot gives when it fits and holds albums: its albums of the service, once
+// each, at position 0. Any thread.
+std::optional<AlbumListState>
+listOfSnapshot(const std::optional<AlbumMetadataCache::Snapshot>& snapshot,
+               MusicServiceKind service, ShowOnOpenSource source, const QString& playlistID) {
+    if (!snapshot || !snapshot->matches(source, service, playlistID) || snapshot->albums.isEmpty())
+        return std::nullopt;
+    AlbumListState list{albumsOfService(snapshot->albums, service), 0};
+    ::purgeOtherServiceAlbums(list, service);
     list.position = 0;
-    setList(std::move(list));
+    return list;
+}
+
+} // namespace
+
+void PopupViewModel::fillFromSnapshot() {
+    if (auto list = listOfSnapshot(m_snapshots.load(serviceKind()), serviceKind(),
+                                   m_settings.showOnOpen(), m_settings.dedicatedPlaylistID()))
+        setList(std::move(*list));
+}
+
+void PopupViewModel::readSnapshotInBackground() {
+    SnapshotRead read{m_refreshGeneration,
+                      serviceKind(),
+                      m_settings.showOnOpen(),
+                      m_settings.dedicatedPlaylistID(),
+                      {}};
+    // The list is made where the snapshot is read; the main thread only takes it.
+    read.list =
+        m_snapshots.loadInBackground(read.service)
+            .then([service = read.service, source = read.source, playlistID = read.playlistID](
+                      const std::optional<AlbumMetadataCache::Snapshot>& snapshot) {
+                return listOfSnapshot(snapshot, service, source, playlistID);
+            });
+    m_snapshotRead = read;
+    startDetached(this, [this, list = read.list]() mutable -> QCoro::Task<> {
+        QPointer<PopupViewModel> self(this);
+        co_await list;
+        if (self && self->m_snapshotRead)
+            self->takeSnapshotRead();
+    });
+}
+
+void PopupViewModel::takeSnapshotRead() {
+    if (!m_snapshotRead)
+        return;
+    const SnapshotRead read = std::move(*m_snapshotRead);
+    m_snapshotRead.reset();
+    const bool stillWanted = m_list.albums.isEmpty() && read.generation == m_refreshGeneration &&
+                             read.service == serviceKind() &&
+                             read.source == m_settings.showOnOpen() &&
+                             read.playlistID == m_settings.dedicatedPlaylistID();
+    if (stillWanted)
+        if (auto list = read.list.result()) // waits while the read runs
+            setList(std::move(*list));
+    Q_EMIT snapshotRead();
 }
 
 void PopupViewModel::purgeOtherServiceAlbums() {
@@ -107,6 +158,7 @@ void PopupViewModel::clearTrackList() {
 
 void PopupViewModel::resetForReload() {
     ++m_refreshGeneration;
+    takeSnapshotRead(); // asked for under the old generation: dropped
     setList({});
     m_hasMore = false;
     m_isPaging = false;
@@ -132,6 +184,8 @@ void PopupViewModel::prepareForShow() {
     const QString playlistID = m_settings.dedicatedPlaylistID();
 
     if (m_list.albums.isEmpty())
+        takeSnapshotRead();
+    if (m_list.albums.isEmpty())
         fillFromSnapshot();
     m_motion.noteCentre(currentIndex());
 
@@ -150,6 +204,25 @@ void PopupViewModel::prepareForShow() {
         warmTrackCache(service, *album);
         prefetchCanvas(*album);
     }
+}
+
+void PopupViewModel::prepareFirstShow() {
+    // The read begun at creation is still running: its albums' covers once it is in, without
+    // reading the file a second time on this thread.
+    if (isReadingSnapshot()) {
+        connect(
+            this, &PopupViewModel::snapshotRead, this,
+            [this] {
+                if (!m_list.albums.isEmpty())
+                    prefetchArtwork();
+            },
+            Qt::SingleShotConnection);
+        return;
+    }
+    if (m_list.albums.isEmpty())
+        fillFromSnapshot();
+    if (!m_list.albums.isEmpty())
+        prefetchArtwork();
 }
 
 void PopupViewModel::prefetchArtwork() {

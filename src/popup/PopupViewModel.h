@@ -11,6 +11,7 @@
 #include "popup/ScrollInput.h"
 #include "popup/TrackHoverGate.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -120,10 +121,18 @@ public:
     // the next show loads afresh. Closes an open tracklist.
     void resetForReload();
 
+    // The snapshot is read at creation off the main thread; until it is in, the list is empty.
+    // A show waits for it, so that a fitting snapshot is on show at once; a panel that would
+    // rather not wait shows after snapshotRead().
+    bool isReadingSnapshot() const { return m_snapshotRead.has_value(); }
+
     // Before the panel shows: albums on screen at once (those in memory or a fitting snapshot),
     // then a refresh from the service, its warm-up and the centre album's tracks in the
     // background.
     void prepareForShow();
+    // Before the first show, with nothing on screen: the albums of a fitting snapshot and the
+    // covers of the first cards, without asking the service for albums.
+    void prepareFirstShow();
     // Covers of the albums around the centre.
     void prefetchArtwork();
     // The next page of the source, once the centre nears the end of a list that has more.
@@ -179,6 +188,8 @@ signals:
     void trackListAnimatingChanged();
     void trackListIsSingleTrackChanged();
     void trackListVideoURLChanged();
+    // The snapshot read at creation is over: its albums are on show when they fit.
+    void snapshotRead();
 
 private:
     // What one refresh keeps for its whole run.
@@ -196,6 +207,18 @@ private:
     void saveSnapshot(ShowOnOpenSource source, const QString& playlistID, QList<Album> albums);
     // The fitting snapshot's albums of the current service, when the list is empty.
     void fillFromSnapshot();
+    // The list of the fitting snapshot read at creation, with what it was read for.
+    struct SnapshotRead {
+        quint64 generation = 0;
+        MusicServiceKind service = MusicServiceKind::appleMusic;
+        ShowOnOpenSource source = ShowOnOpenSource::recentlyPlayed;
+        QString playlistID;
+        QFuture<std::optional<AlbumListState>> list;
+    };
+    void readSnapshotInBackground();
+    // Ends the read at creation: its list goes on show when the list is still empty and nothing
+    // changed since it was asked for; waits for it only then.
+    void takeSnapshotRead();
     void clearTrackList();
 
     // ---- Scrolling, confirm and tracklist
@@ -271,6 +294,7 @@ private:
     WorkItemSlot m_trackPrefetchWork;
     std::optional<quint64> m_refreshingGeneration;
     quint64 m_refreshGeneration = 0;
+    std::optional<SnapshotRead> m_snapshotRead;
 
     // Scrolling, confirm and tracklist.
     MotionHost m_motionHost{*this};

@@ -1,12 +1,12 @@
 #include "preferences/PreferencesController.h"
 
 #include "base/Detached.h"
+#include "model/MusicServiceLogin.h"
 #include "model/MusicServiceRegistry.h"
 #include "model/SettingsStore.h"
 #include "model/SummonGesture.h"
 #include "preferences/CacheFiles.h"
 #include "preferences/CacheSize.h"
-#include "services/spotify/SpotifyInternalAuth.h"
 
 #include <QVariantMap>
 
@@ -199,12 +199,12 @@ void PreferencesController::toggleShowSpotifyUsername() {
 }
 
 void PreferencesController::logInToSpotify() {
-    if (SpotifyInternalAuth* auth = spotifyAuth())
+    if (MusicServiceLogin* auth = spotifyAuth())
         auth->startLogin();
 }
 
 void PreferencesController::logOutOfSpotify() {
-    if (SpotifyInternalAuth* auth = spotifyAuth())
+    if (MusicServiceLogin* auth = spotifyAuth())
         auth->logout();
 }
 
@@ -246,7 +246,7 @@ void PreferencesController::setPlaylists(QList<UserPlaylist> playlists) {
     emit playlistsChanged();
 }
 
-SpotifyInternalAuth* PreferencesController::spotifyAuth() {
+MusicServiceLogin* PreferencesController::spotifyAuth() {
     followSpotifyAuth();
     return m_spotifyAuth;
 }
@@ -255,7 +255,7 @@ void PreferencesController::followSpotifyAuth() {
     if (m_spotifyAuth || !m_c.spotifyAuth)
         return;
     m_spotifyAuth = &m_c.spotifyAuth();
-    connect(m_spotifyAuth, &SpotifyInternalAuth::isLoggedInChanged, this,
+    connect(m_spotifyAuth, &MusicServiceLogin::isLoggedInChanged, this,
             &PreferencesController::spotifyLoggedInChanged);
     if (m_spotifyAuth->isLoggedIn())
         emit spotifyLoggedInChanged();
@@ -264,9 +264,9 @@ void PreferencesController::followSpotifyAuth() {
 // Controls
 
 void PreferencesController::setHotkey(int keyCode, int modifiers) {
+    // Every take registers, the stored combination too: a shortcut another program held at
+    // launch is retried by recording it again.
     const KeyCombo combo{keyCode, quint32(modifiers)};
-    if (combo == m_c.settings.hotkey())
-        return;
     m_c.settings.setHotkey(combo);
     if (!m_c.registerHotkey)
         return;

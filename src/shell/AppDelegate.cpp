@@ -1,6 +1,7 @@
 #include "shell/AppDelegate.h"
 
 #include "base/Detached.h"
+#include "base/Log.h"
 #include "base/Scheduler.h"
 #include "platform/ActivationPolicy.h"
 #include "shell/HotkeyRegistrar.h"
@@ -30,7 +31,13 @@ void AppDelegate::applicationDidFinishLaunching() {
     m_c.statusItem.setup();
     if (m_c.hotkey) {
         m_c.hotkey->setOnPressed([this] { summon(); });
-        m_c.hotkey->registerHotkey(m_c.hotkeySetting());
+        const KeyCombo hotkey = m_c.hotkeySetting();
+        m_c.hotkey->registerHotkey(hotkey);
+        // Nobody reads the message before the settings open: without this line the program
+        // just lacks its shortcut.
+        if (const std::optional<QString> error = m_c.hotkey->lastError())
+            qCWarning(lcShell, "Couldn't register the global shortcut %s: %s",
+                      qUtf8Printable(hotkey.displayString()), qUtf8Printable(*error));
     }
     if (m_c.gestures) {
         m_c.gestures->setOnSummon([this] { summon(); });

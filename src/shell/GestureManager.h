@@ -30,7 +30,7 @@ public:
 
     void setOnSummon(std::function<void()> onSummon) override;
     // Once: follows the setting into gestureActive and starts the source. A source without
-    // touchpads leaves the program without gestures, silently.
+    // touchpads leaves the program without gestures (the source logs why).
     void start() override;
 
     // One frame, on the main thread.

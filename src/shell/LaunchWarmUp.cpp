@@ -5,13 +5,18 @@
 #include "model/MusicServiceRegistry.h"
 #include "model/SettingsStore.h"
 
+#include <qcoro/qcorofuture.h>
+
 LaunchWarmUp::LaunchWarmUp(MusicServiceRegistry& services, SettingsStore& settings,
                            AlbumMetadataCache& snapshots, Scheduler& scheduler)
     : m_services(services), m_settings(settings), m_snapshots(snapshots), m_scheduler(scheduler) {}
 
 QCoro::Task<> LaunchWarmUp::run() {
-    const auto stored = m_snapshots.load(m_settings.musicServiceKind());
-    if (stored && stored->matchesSettings(m_settings) && !stored->albums.isEmpty())
+    // Whether one exists is all that counts here: its albums are neither built nor waited for.
+    QFuture<std::optional<AlbumMetadataCache::Summary>> reading =
+        m_snapshots.loadSummary(m_settings.musicServiceKind());
+    const auto stored = co_await reading;
+    if (stored && stored->matchesSettings(m_settings) && stored->albumCount > 0)
         co_return;
     try {
         co_await m_services.current().ensureAuthorized();

@@ -1,11 +1,27 @@
 #include "shell/MainMenuShortcuts.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QWindow>
 
 namespace {
 bool isApplicationAction(MenuAction action) {
     return action == MenuAction::showAbout || action == MenuAction::showPreferences ||
            action == MenuAction::terminate;
+}
+
+// Asks the window's focus item first, as a shortcut of the window would: a field recording a
+// key combination claims every key, a text field the keys it edits with.
+bool focusClaims(QWindow& window, const QKeyEvent& key) {
+    QObject* focus = window.focusObject();
+    if (!focus || focus == &window)
+        return false;
+    QKeyEvent claim(QEvent::ShortcutOverride, key.key(), key.modifiers(), key.nativeScanCode(),
+                    key.nativeVirtualKey(), key.nativeModifiers(), key.text(), key.isAutoRepeat(),
+                    key.count());
+    claim.ignore();
+    QCoreApplication::sendEvent(focus, &claim);
+    return claim.isAccepted();
 }
 } // namespace
 
@@ -27,7 +43,7 @@ bool MainMenuShortcuts::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && watched->isWindowType()) {
         auto* key = static_cast<QKeyEvent*>(event);
         const MenuAction action = actionForKey(key->keyCombination());
-        if (action != MenuAction::none) {
+        if (action != MenuAction::none && !focusClaims(*static_cast<QWindow*>(watched), *key)) {
             m_handler(action);
             return true;
         }

@@ -6,7 +6,8 @@
 #include <functional>
 
 // Application-wide shortcuts for the main menu's own actions (Settings, Quit). The Edit entries
-// are left to the focused text field, which already answers Ctrl+X/C/V/A.
+// are left to the focused text field, which already answers Ctrl+X/C/V/A, and a focus item that
+// claims a key as a shortcut would be claimed (a recorder field while it records) keeps it.
 class MainMenuShortcuts final : public QObject {
     Q_OBJECT
 public:

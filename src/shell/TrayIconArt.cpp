@@ -15,12 +15,22 @@ QImage ringTrayImage(int side) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(side / pointSide, side / pointSide);
     const QPointF centre(8, 8);
-    painter.setPen(QPen(Qt::white, 1.25));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(centre, 6.5, 6.5);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawEllipse(centre, 1.0, 1.0);
+    constexpr qreal ringRadius = 6.5;
+    constexpr qreal ringWidth = 1.25;
+    constexpr qreal dotRadius = 1.0;
+    // Trays here do not tint icons to their panel: a dark rim under the white keeps the ring
+    // readable on light panels and disappears into dark ones.
+    constexpr qreal rimWidth = 1.0;
+    const QColor rim(0, 0, 0, 230);
+    for (const auto& [colour, widen] :
+         {std::pair{rim, rimWidth}, std::pair{QColor(Qt::white), 0.0}}) {
+        painter.setPen(QPen(colour, ringWidth + 2 * widen));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(centre, ringRadius, ringRadius);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawEllipse(centre, dotRadius + widen, dotRadius + widen);
+    }
     return image;
 }
 

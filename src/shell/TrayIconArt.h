@@ -5,8 +5,8 @@
 
 #include <optional>
 
-// The tray's default icon: a ring with a dot at its centre, drawn white for dark panels at
-// each size a tray asks for (16, 22, 24 and 32 pixels).
+// The tray's default icon: a white ring with a dot at its centre, each with a dark rim so it
+// reads on light and dark panels, at each size a tray asks for (16, 22, 24 and 32 pixels).
 QIcon ringTrayIcon();
 // The ring alone, `side` pixels square.
 QImage ringTrayImage(int side);

@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
@@ -96,11 +97,16 @@ QByteArray reasonPhrase(int status) {
     }
 }
 
-QByteArray serialize(const FakeHttpReply& reply) {
+QByteArray statusAndHeaders(const FakeHttpReply& reply) {
     QByteArray out =
         "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     for (const auto& [name, value] : reply.headers)
         out += name + ": " + value + "\r\n";
+    return out;
+}
+
+QByteArray serialize(const FakeHttpReply& reply) {
+    QByteArray out = statusAndHeaders(reply);
     const bool bodyless = reply.status < 200 || reply.status == 204 || reply.status == 304;
     if (!bodyless && firstHeader(reply.headers, "Content-Length").isEmpty())
         out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
@@ -138,6 +144,14 @@ FakeHttpReply FakeHttpReply::drop() {
 FakeHttpReply FakeHttpReply::hang() {
     FakeHttpReply reply;
     reply.kind = Kind::Hang;
+    return reply;
+}
+
+FakeHttpReply FakeHttpReply::stream(int status, QByteArray piece,
+                                    std::chrono::milliseconds interval, HttpHeaders headers) {
+    FakeHttpReply reply = answer(status, std::move(piece), std::move(headers));
+    reply.kind = Kind::Stream;
+    reply.interval = interval;
     return reply;
 }
 
@@ -247,6 +261,15 @@ bool FakeHttpServer::respond(QTcpSocket* socket, Connection& connection,
     case FakeHttpReply::Kind::Hang:
         connection.hung = true;
         return false;
+    case FakeHttpReply::Kind::Stream: {
+        connection.hung = true;
+        socket->write(statusAndHeaders(reply) + "\r\n" + reply.body);
+        auto* timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket,
+                [socket, piece = reply.body] { socket->write(piece); });
+        timer->start(reply.interval);
+        return false;
+    }
     case FakeHttpReply::Kind::Answer:
         socket->write(serialize(reply));
         break;

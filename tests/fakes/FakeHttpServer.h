@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -25,17 +26,22 @@ struct RecordedRequest {
 
 // What the server does with a request that a route matched.
 struct FakeHttpReply {
-    enum class Kind { Answer, Drop, Hang };
+    enum class Kind { Answer, Drop, Hang, Stream };
     Kind kind = Kind::Answer;
     int status = 200;
     // Sent in order; Content-Length is added unless given here; "Connection: close" closes the
     // connection after the reply (with a short body: a reply cut off).
     HttpHeaders headers;
     QByteArray body;
+    std::chrono::milliseconds interval{0}; // Stream: between two pieces of the body
 
     static FakeHttpReply answer(int status, QByteArray body = {}, HttpHeaders headers = {});
     static FakeHttpReply drop(); // closes the connection without a word
     static FakeHttpReply hang(); // keeps the connection open and never answers
+    // Sends the status line and `headers` (no Content-Length is added), then `piece` at once and
+    // again every `interval`, without end: a body that trickles, or one that never stops.
+    static FakeHttpReply stream(int status, QByteArray piece, std::chrono::milliseconds interval,
+                                HttpHeaders headers = {});
 };
 
 // An HTTP/1.1 server on 127.0.0.1 (port chosen by the system) with scripted routes. It records

@@ -43,6 +43,11 @@ public:
     void orderOut() override { visible = false; }
     void focusContent() override { ++focusCount; }
     bool applicationHasFocusWindow() const override { return appHasFocus; }
+    void renderHidden(std::function<void()> finished) override {
+        ++hiddenRenders;
+        if (finished)
+            finished();
+    }
 
     bool visible = false;
     std::optional<double> glass;
@@ -53,6 +58,7 @@ public:
     Curve lastCurve = Curve::standard;
     int orderFrontCount = 0;
     int focusCount = 0;
+    int hiddenRenders = 0;
 
 private:
     Scheduler& m_scheduler;

@@ -173,8 +173,10 @@ TEST(SnapshotJson, DecodesStrictly) {
               R"(","artist":"A","groupingKey":"g"})"),
          false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(decodeSnapshot(c.json).has_value(), c.decodes) << c.name;
+        EXPECT_EQ(decodeSnapshotSummary(c.json).has_value(), c.decodes) << c.name;
+    }
 }
 
 TEST(SnapshotJson, OneBadAlbumInALargeListFailsTheDecode) {
@@ -194,6 +196,12 @@ TEST(SnapshotJson, OneBadAlbumInALargeListFailsTheDecode) {
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded->albums, albums);
     }
+    const auto summary = decodeSnapshotSummary(good);
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->albumCount, albums.size());
+    EXPECT_EQ(summary->source, snapshot.source);
+    EXPECT_EQ(summary->service, snapshot.service);
+    EXPECT_EQ(summary->playlistID, snapshot.playlistID);
 
     // Faults found while reading the list and faults found while building its albums, at its
     // start, in its middle and at its end.
@@ -205,10 +213,12 @@ TEST(SnapshotJson, OneBadAlbumInALargeListFailsTheDecode) {
         QByteArray badURL = good;
         badURL.replace(badURL.indexOf("https://i.scdn.co", albumAt(position)), 8, "http://[");
         EXPECT_FALSE(decodeSnapshot(badURL));
+        EXPECT_FALSE(decodeSnapshotSummary(badURL));
 
         QByteArray noArtist = good;
         noArtist.replace(albumAt(position) + 2, 6, "tsitra");
         EXPECT_FALSE(decodeSnapshot(noArtist));
+        EXPECT_FALSE(decodeSnapshotSummary(noArtist));
     }
 }
 
@@ -235,17 +245,31 @@ TEST_F(AlbumMetadataCacheFixture, SavesPerServiceFilesWithVersionOne) {
 }
 
 TEST_F(AlbumMetadataCacheFixture, FallsBackToTheLegacyFileOfTheSameService) {
+    // The read in the background and the summary come from the file that load() reads.
+    const auto expectSameReads = [this](MusicServiceKind kind) {
+        const auto loaded = cache.load(kind);
+        EXPECT_EQ(cache.loadInBackground(kind).result(), loaded);
+        const auto summary = cache.loadSummary(kind).result();
+        ASSERT_EQ(summary.has_value(), loaded.has_value());
+        if (loaded) {
+            EXPECT_EQ(summary->albumCount, loaded->albums.size());
+            EXPECT_EQ(summary->service, loaded->service);
+        }
+    };
     writeFile("album-cache.json", encodeSnapshot(snapshotOf({musicAppAlbum("L")}, std::nullopt)));
     const auto legacy = cache.load(MusicServiceKind::appleMusic);
     ASSERT_TRUE(legacy);
     EXPECT_EQ(legacy->albums, QList<Album>{musicAppAlbum("L")});
     EXPECT_FALSE(cache.load(MusicServiceKind::spotify));
+    expectSameReads(MusicServiceKind::appleMusic);
+    expectSameReads(MusicServiceKind::spotify);
 
     // A per-service file that does not decode (an album without "groupingKey") falls back too.
     writeFile("album-cache-appleMusic.json",
               R"({"source":"recentlyPlayed","savedAt":1,"version":1,)"
               R"("albums":[{"id":"a|b","title":"T","artist":"A"}]})");
     EXPECT_EQ(cache.load(MusicServiceKind::appleMusic), legacy);
+    expectSameReads(MusicServiceKind::appleMusic);
     writeFile("album-cache-appleMusic.json", "");
     EXPECT_EQ(cache.load(MusicServiceKind::appleMusic), legacy);
 
@@ -254,6 +278,8 @@ TEST_F(AlbumMetadataCacheFixture, FallsBackToTheLegacyFileOfTheSameService) {
     EXPECT_FALSE(cache.load(MusicServiceKind::appleMusic));
     ASSERT_TRUE(cache.load(MusicServiceKind::spotify));
     EXPECT_EQ(cache.load(MusicServiceKind::spotify)->albums, QList<Album>{spotifyAlbum(3)});
+    expectSameReads(MusicServiceKind::appleMusic);
+    expectSameReads(MusicServiceKind::spotify);
 }
 
 TEST_F(AlbumMetadataCacheFixture, ClearDeletesEveryFileBeforeALaterLoad) {
@@ -306,6 +332,8 @@ TEST(SnapshotMatchesSettings, ComparesSourceServiceAndPlaylist) {
         EXPECT_EQ(snapshot.matchesSettings(settings), c.matches)
             << rawValue(c.source).toStdString() << " / " << rawValue(c.showOnOpen).toStdString()
             << " / " << c.dedicated.toStdString();
+        const AlbumMetadataCache::Summary summary{c.source, c.playlistID, c.service, 1};
+        EXPECT_EQ(summary.matchesSettings(settings), c.matches);
     }
 }
 

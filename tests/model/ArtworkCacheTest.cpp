@@ -1,11 +1,16 @@
 #include "model/ArtworkCache.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -139,6 +144,45 @@ TEST_F(ArtworkCacheFixture, DiskHitsAreThumbnailsCostedByFileSize) {
     EXPECT_FALSE(cache.memoryCover("corrupt"));
 }
 
+TEST_F(ArtworkCacheFixture, OnlyRegularFilesWithinTheLimitAreRead) {
+    const QString file = *cache.filePath("k");
+    const QString fifo = home.filePath("fifo");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A cover followed by zeros up to `size` (sparse: no disk used); JPEG ignores what follows.
+    const auto paddedCover = [&](qint64 size) {
+        QFile cover(file);
+        ASSERT_TRUE(cover.open(QIODevice::WriteOnly));
+        cover.write(jpegData(filledImage(20, 10)));
+        cover.close();
+        ASSERT_TRUE(QFile::resize(file, size));
+    };
+    const auto linkTo = [&](const QString& target) { ASSERT_TRUE(QFile::link(target, file)); };
+    const struct {
+        const char* name;
+        std::function<void()> place;
+        bool read;
+    } cases[] = {
+        {"a cover at the limit", [&] { paddedCover(ArtworkCache::diskFileSizeLimit); }, true},
+        {"a cover past the limit", [&] { paddedCover(ArtworkCache::diskFileSizeLimit + 1); },
+         false},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(QFile::encodeName(file).constData(), 0600), 0); }, false},
+        {"a link to a FIFO", [&] { linkTo(fifo); }, false},
+        {"a link to /dev/zero", [&] { linkTo(QStringLiteral("/dev/zero")); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        c.place();
+        ArtworkCache restarted(paths);
+        const auto cover = restarted.diskCover("k"); // at once, whatever lies there
+        EXPECT_EQ(cover.has_value(), c.read);
+        EXPECT_EQ(restarted.memoryCover("k").has_value(), c.read);
+        if (cover)
+            EXPECT_EQ(cover->size(), QSize(20, 10));
+    }
+    QFile::remove(file);
+}
+
 TEST_F(ArtworkCacheFixture, ReplacesAFileWholeSoReadersNeverSeeHalfAJpeg) {
     cache.store(filledCover(64, 64, Qt::red), "k", 1, cache.generation());
     QFile reader(*cache.filePath("k"));
@@ -152,6 +196,43 @@ TEST_F(ArtworkCacheFixture, ReplacesAFileWholeSoReadersNeverSeeHalfAJpeg) {
     EXPECT_EQ(artworkFiles(), QStringList{ArtworkCache::fileName("k")});
     ArtworkCache restarted(paths);
     EXPECT_EQ(restarted.diskCover("k")->size(), QSize(600, 600));
+}
+
+TEST_F(ArtworkCacheFixture, TheFirstUseRemovesStaleTemporaryFilesOfCoversOnly) {
+    using std::chrono::minutes;
+    const minutes stale = std::chrono::duration_cast<minutes>(ArtworkCache::staleTemporaryFileAge);
+    const struct {
+        const char* name;
+        minutes age;
+        bool removed;
+    } files[] = {
+        {"0123456789abcdef.jpg.Ab12Cd", stale + minutes(1), true},
+        {"0123456789abcdef.jpg.zzzzzz", minutes(24 * 60), true},
+        {"fedcba9876543210.jpg.Q8xZ1a", stale - minutes(1), false}, // a write may be at it
+        {"0123456789abcdef.jpg", minutes(24 * 60), false},
+        {"0123456789ABCDEF.jpg.Ab12Cd", minutes(24 * 60), false},
+        {"0123456789abcdef.jpg.Ab12C", minutes(24 * 60), false},
+        {"0123456789abcdef.png.Ab12Cd", minutes(24 * 60), false},
+        {"notes.txt.Ab12Cd", minutes(24 * 60), false},
+    };
+    QStringList kept;
+    for (const auto& f : files) {
+        QFile file(QDir(artworkFolder()).filePath(QString::fromLatin1(f.name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("partial");
+        file.flush(); // before the time is set, which a later write would move
+        ASSERT_TRUE(file.setFileTime(
+            QDateTime::currentDateTime().addSecs(-std::chrono::seconds(f.age).count()),
+            QFileDevice::FileModificationTime));
+        if (!f.removed)
+            kept << QString::fromLatin1(f.name);
+    }
+    ArtworkCache restarted(paths);
+    restarted.waitForBackgroundStores();
+    QStringList left = artworkFiles();
+    left.sort();
+    kept.sort();
+    EXPECT_EQ(left.join(' ').toStdString(), kept.join(' ').toStdString());
 }
 
 TEST(ArtworkCacheWithoutFolder, OnlyFillsMemory) {

@@ -288,3 +288,23 @@ TEST_F(ArtworkStoreFixture, WarmUpEndsOnCancelOrAChangeOfService) {
         EXPECT_EQ(store.artwork().isEmpty(), c.dropsResults);
     }
 }
+
+TEST(ArtworkStoreLifetime, AStoreThatGoesEndsItsFetchesAndNothingResumesOnItOrTheCache) {
+    FakeServiceSet set; // goes last, as the services do in the program
+    QTemporaryDir home;
+    const AppPaths paths{home.filePath("Pendrel"), home.filePath("config")};
+    auto cache = std::make_unique<ArtworkCache>(paths);
+    VirtualScheduler scheduler;
+    auto store = std::make_unique<ArtworkStore>(*cache, set.services, scheduler);
+    set.appleMusic->ops.loadArtwork.hold();
+    const Album album{"album0", "T",          "A",          std::nullopt,
+                      "g",      std::nullopt, std::nullopt, std::nullopt};
+    const QString key = store->artworkKey(album);
+    store->load(album, *set.appleMusic);
+    ASSERT_EQ(set.appleMusic->ops.loadArtwork.waitingCount(), 1);
+
+    store.reset();
+    EXPECT_TRUE(cache->beginFetch(key)) << "the fetch of a store that is gone is still in flight";
+    cache.reset();
+    set.appleMusic->ops.loadArtwork.resolve(std::nullopt); // answered after both are gone
+}

@@ -197,6 +197,7 @@ TEST(RecordJson, AnAcceptedURLReadsBackAsItself) {
         const auto again = decodeArtworkImage(throughText({toJson(*first)}).toArray().at(0));
         ASSERT_TRUE(again);
         EXPECT_EQ(*again, *first);
-        EXPECT_EQ(again->url.toString(QUrl::FullyEncoded), first->url.toString(QUrl::FullyEncoded));
+        EXPECT_EQ(again->url.toUrl().toString(QUrl::FullyEncoded),
+                  first->url.toUrl().toString(QUrl::FullyEncoded));
     }
 }

@@ -5,15 +5,18 @@
 
 namespace {
 
-// The fast path must give exactly what the plain strict parse gives, or fail where it fails.
+// The fast path must give exactly what the plain strict parse gives, or fail where it fails,
+// and the URL made from its text must be the one that parse gives.
 void expectSameAsStrictParse(UrlDecoder& decoder, const QByteArray& text) {
-    const auto fast = decoder.decode(std::string_view(text.constData(), size_t(text.size())));
+    const std::string_view utf8(text.constData(), size_t(text.size()));
+    const auto fast = decoder.decode(utf8);
     const auto plain = UrlDecoder::parse(QString::fromUtf8(text));
     ASSERT_EQ(fast.has_value(), plain.has_value()) << text.toStdString();
+    EXPECT_EQ(decoder.accepts(utf8), plain.has_value()) << text.toStdString();
     if (fast) {
-        EXPECT_EQ(*fast, *plain) << text.toStdString();
-        EXPECT_EQ(fast->toString(QUrl::FullyEncoded), plain->toString(QUrl::FullyEncoded))
-            << text.toStdString();
+        EXPECT_EQ(fast->text(), plain->text()) << text.toStdString();
+        EXPECT_EQ(fast->toUrl(), plain->toUrl()) << text.toStdString();
+        EXPECT_EQ(fast->toUrl().toString(QUrl::FullyEncoded), fast->text()) << text.toStdString();
     }
 }
 

@@ -35,7 +35,8 @@ ContactFrameAssembler pad(int slotCount = 5) {
     return {{0, 1000}, {0, 500}, slotCount};
 }
 
-TEST(ContactFrameAssemblerTest, FramesFollowTheFirstContactAndEndWithOneLiftFrame) {
+// The position follows the first finger down; when it lifts, the other finger carries it on.
+TEST(ContactFrameAssemblerTest, FramesFollowOneFingerAndEndWithOneLiftFrame) {
     auto assembler = pad();
     const auto frames = play(assembler, {
                                             abs(ABS_MT_SLOT, 0),
@@ -60,6 +61,8 @@ TEST(ContactFrameAssemblerTest, FramesFollowTheFirstContactAndEndWithOneLiftFram
                                             key(BTN_TOOL_FINGER, 1),
                                             report,
                                             abs(ABS_MT_SLOT, 1),
+                                            abs(ABS_MT_POSITION_X, 950),
+                                            report,
                                             abs(ABS_MT_TRACKING_ID, -1),
                                             key(BTN_TOOL_FINGER, 0),
                                             key(BTN_TOUCH, 0),
@@ -68,9 +71,65 @@ TEST(ContactFrameAssemblerTest, FramesFollowTheFirstContactAndEndWithOneLiftFram
                                         });
     const QList<ContactFrame> expected{
         {0, 1, 0.25f, 0.2f, 0.00}, {0, 2, 0.25f, 0.2f, 0.01}, {0, 2, 0.5f, 0.2f, 0.02},
-        {0, 1, 0.9f, 0.8f, 0.03},  {0, 0, 0, 0, 0.04},
+        {0, 1, 0.5f, 0.2f, 0.03},  {0, 1, 0.55f, 0.2f, 0.04}, {0, 0, 0, 0, 0.05},
     };
-    EXPECT_EQ(frames, expected);
+    ASSERT_EQ(frames.size(), expected.size());
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frames[i].fingers, expected[i].fingers);
+        EXPECT_FLOAT_EQ(frames[i].x, expected[i].x);
+        EXPECT_FLOAT_EQ(frames[i].y, expected[i].y);
+        EXPECT_DOUBLE_EQ(frames[i].timestamp, expected[i].timestamp);
+    }
+}
+
+// Fingers land one report after another in slots 0, 1, 2..., at (xs[i], 0.2); then all of them
+// move down by `travel` over two reports; then they lift one per report in `liftOrder`.
+QList<Event> touchOfFingers(const QList<float>& xs, float travel, const QList<int>& liftOrder) {
+    QList<Event> events;
+    for (int slot = 0; slot < xs.size(); ++slot)
+        events +=
+            {abs(ABS_MT_SLOT, slot), abs(ABS_MT_TRACKING_ID, 100 + slot),
+             abs(ABS_MT_POSITION_X, int(xs[slot] * 1000)), abs(ABS_MT_POSITION_Y, 100), report};
+    for (int step = 1; step <= 2; ++step) {
+        for (int slot = 0; slot < xs.size(); ++slot)
+            events += {abs(ABS_MT_SLOT, slot),
+                       abs(ABS_MT_POSITION_Y, 100 + int(travel * 500 * step / 2))};
+        events += report;
+    }
+    for (int slot : liftOrder)
+        events += {abs(ABS_MT_SLOT, slot), abs(ABS_MT_TRACKING_ID, -1), report};
+    return events;
+}
+
+TEST(ContactFrameAssemblerTest, NeitherALandingNorALiftingFingerMovesThePosition) {
+    struct Case {
+        const char* what;
+        float travel;
+        QList<int> liftOrder;
+    };
+    const Case cases[] = {
+        {"tap, the first finger down lifts first", 0, {0, 1, 2, 3}},
+        {"tap, the last finger down lifts first", 0, {3, 2, 1, 0}},
+        {"tap, a middle finger lifts first", 0, {2, 0, 3, 1}},
+        {"swipe down, the first finger down lifts first", 0.4f, {0, 1, 2, 3}},
+        {"swipe down, the last finger down lifts first", 0.4f, {3, 2, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto assembler = pad();
+        const auto frames =
+            play(assembler, touchOfFingers({0.30f, 0.45f, 0.60f, 0.75f}, c.travel, c.liftOrder));
+        ASSERT_EQ(frames.size(), 4 + 2 + 4);
+        for (qsizetype i = 0; i < frames.size() - 1; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_FLOAT_EQ(frames[i].x, 0.30f);
+            // Landing (frames 0 to 3), halfway (4), then all the way while the fingers lift.
+            const float travelled = i < 4 ? 0 : (i == 4 ? c.travel / 2 : c.travel);
+            EXPECT_FLOAT_EQ(frames[i].y, 0.2f + travelled);
+        }
+        EXPECT_EQ(frames.last().fingers, 0);
+    }
 }
 
 TEST(ContactFrameAssemblerTest, FingerCountComesFromTheToolKeyWhenSlotsRunOut) {

@@ -1,5 +1,6 @@
 #include "platform/KeyTranslator.h"
 
+#include <QList>
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,6 +105,32 @@ TEST(KeyTranslator, OrdinaryKeysGoDownByPositionWithTheirModifiers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         KeyTranslator keys;
+        EXPECT_EQ(keys.translate(c.press), c.expected);
+    }
+}
+
+TEST(KeyTranslator, CapsLockIsALockNotAKey) {
+    struct Case {
+        const char* name;
+        QList<Press> before;
+        Press press;
+        std::optional<KeyEvent> expected;
+    };
+    const Case cases[] = {
+        {"pressed", {}, down(Qt::Key_CapsLock, 66), KeyEvent{T::flagsChanged, 57, 0}},
+        {"pressed with Shift held",
+         {down(Qt::Key_Shift, 50)},
+         down(Qt::Key_CapsLock, 66, Qt::ShiftModifier),
+         KeyEvent{T::flagsChanged, 57, shiftFlag}},
+        {"without a scan code", {}, down(Qt::Key_CapsLock, 0), KeyEvent{T::flagsChanged, 57, 0}},
+        {"released", {down(Qt::Key_CapsLock, 66)}, up(Qt::Key_CapsLock, 66), std::nullopt},
+        {"repeating", {}, Press{Qt::Key_CapsLock, 66, {}, true, true}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyTranslator keys;
+        for (const Press& press : c.before)
+            keys.translate(press);
         EXPECT_EQ(keys.translate(c.press), c.expected);
     }
 }

@@ -194,24 +194,146 @@ TEST_F(NetworkHttpClientTest, CookiesAreNeitherKeptNorSent) {
     EXPECT_TRUE(server.requests()[1].header("Cookie").isEmpty());
 }
 
-TEST_F(NetworkHttpClientTest, RedirectsOfEqualSafetyAreFollowedButNeverDowngraded) {
-    server.route("GET", "/old", FakeHttpReply::answer(302, {}, {{"Location", "/new"}}));
+TEST_F(NetworkHttpClientTest, RedirectsAreFollowedOnlyWhereTheRequestMayGo) {
+    FakeHttpServer elsewhere;
+    elsewhere.route("GET", "/there", FakeHttpReply::answer(200, "elsewhere"));
+    const QByteArray there = elsewhere.url("/there").toEncoded();
     server.route("GET", "/new", FakeHttpReply::answer(200, "moved"));
-    const HttpResponse response = send(request("GET", "/old"));
-    EXPECT_EQ(response.status, 200);
-    EXPECT_EQ(response.body, "moved");
-    ASSERT_EQ(server.requests().size(), 2);
-    EXPECT_EQ(server.requests()[1].target, "/new");
-
-    // A redirect that cannot be followed is handed back as the redirect reply.
+    server.route("GET", "/old", FakeHttpReply::answer(302, {}, {{"Location", "/new"}}));
+    server.route("GET", "/away", FakeHttpReply::answer(307, {}, {{"Location", there}}));
     server.route("GET", "/nowhere", FakeHttpReply::answer(302));
-    EXPECT_EQ(send(request("GET", "/nowhere")).status, 302);
+    server.route("GET", "/file",
+                 FakeHttpReply::answer(302, {}, {{"Location", "file:///etc/hosts"}}));
+    server.route("GET", "/loop", FakeHttpReply::answer(302, {}, {{"Location", "/loop"}}));
 
-    // An https to http hop needs a TLS peer to show; the request carries the policy that refuses
-    // it.
-    const QNetworkRequest qt = NetworkHttpClient::networkRequest(request("GET", "/old"));
-    EXPECT_EQ(qt.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
-              QNetworkRequest::NoLessSafeRedirectPolicy);
+    const std::function<bool(const QUrl&)> anywhere = [](const QUrl&) { return true; };
+    const std::function<bool(const QUrl&)> onlyHere = [&](const QUrl& url) {
+        return sameOrigin(url, server.baseUrl());
+    };
+    struct Case {
+        const char* name;
+        QString target;
+        std::function<bool(const QUrl&)> mayRedirectTo;
+        int status;
+        QByteArray body;
+        qsizetype sentHere;
+        qsizetype sentElsewhere;
+    };
+    const Case cases[] = {
+        {"within the origin", "/old", {}, 200, "moved", 2, 0},
+        {"to another origin", "/away", {}, 307, {}, 1, 0},
+        {"to another origin it may go to", "/away", anywhere, 200, "elsewhere", 1, 1},
+        {"to another origin it may not go to", "/away", onlyHere, 307, {}, 1, 0},
+        {"without a location", "/nowhere", anywhere, 302, {}, 1, 0},
+        {"off the web", "/file", anywhere, 302, {}, 1, 0},
+        {"in a loop", "/loop", {}, 302, {}, 1 + HttpClient::maxRedirects, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype here = server.requests().size();
+        const qsizetype away = elsewhere.requests().size();
+        HttpRequest req = request("GET", c.target);
+        req.mayRedirectTo = c.mayRedirectTo;
+
+        const HttpResponse response = send(req);
+
+        EXPECT_EQ(response.status, c.status);
+        EXPECT_EQ(response.body, c.body);
+        EXPECT_EQ(server.requests().size() - here, c.sentHere);
+        EXPECT_EQ(elsewhere.requests().size() - away, c.sentElsewhere);
+    }
+}
+
+TEST_F(NetworkHttpClientTest, ARedirectedPostGoesOnAsAGetOnlyWhereTheStatusSaysSo) {
+    server.route("GET", "/next", FakeHttpReply::answer(200, "got"));
+    server.route("POST", "/next", FakeHttpReply::answer(200, "posted"));
+    struct Case {
+        int status;
+        QByteArray method; // of the second hop
+    };
+    for (const Case& c : {Case{301, "GET"}, Case{302, "GET"}, Case{303, "GET"}, Case{307, "POST"},
+                          Case{308, "POST"}}) {
+        SCOPED_TRACE(c.status);
+        const QByteArray path = "/moved/" + QByteArray::number(c.status);
+        server.route("POST", path, FakeHttpReply::answer(c.status, {}, {{"Location", "/next"}}));
+        HttpRequest post = request("POST", QString::fromLatin1(path));
+        post.headers = {{"Authorization", "Bearer a"}, {"Content-Type", "application/json"}};
+        post.body = "{}";
+
+        send(post);
+
+        const RecordedRequest hop = server.requests().last();
+        EXPECT_EQ(hop.method, c.method);
+        EXPECT_EQ(hop.header("Authorization"), "Bearer a"); // the same origin
+        const bool keepsBody = c.method == "POST";
+        EXPECT_EQ(hop.body, keepsBody ? QByteArray("{}") : QByteArray());
+        EXPECT_EQ(hop.header("Content-Type").isEmpty(), !keepsBody);
+    }
+}
+
+TEST_F(NetworkHttpClientTest, ABodyPastItsLimitIsCutOffAsItArrives) {
+    const QByteArray limitText = "The server's reply was larger than 1 kB.";
+    server.route("GET", "/fits", FakeHttpReply::answer(200, QByteArray(1024, 'a')));
+    server.route("GET", "/over", FakeHttpReply::answer(200, QByteArray(1025, 'a')));
+    // These never end: the limit must stop them, not a time-out.
+    server.route("GET", "/announced",
+                 FakeHttpReply::answer(200, "a", {{"Content-Length", "100000000"}}));
+    server.route("GET", "/endless",
+                 FakeHttpReply::stream(200, QByteArray(300, 'a'), 10ms, {{"Connection", "close"}}));
+    struct Case {
+        const char* target;
+        QByteArray failure; // empty: the body arrives whole
+    };
+    for (const Case& c : {Case{"/fits", {}}, Case{"/over", limitText},
+                          Case{"/announced", limitText}, Case{"/endless", limitText}}) {
+        SCOPED_TRACE(c.target);
+        HttpRequest req = request("GET", QString::fromLatin1(c.target));
+        req.limits.maxBodySize = 1024;
+        try {
+            const HttpResponse response = send(req);
+            EXPECT_TRUE(c.failure.isEmpty());
+            EXPECT_EQ(response.body.size(), 1024);
+        } catch (const NetworkError& error) {
+            EXPECT_EQ(error.description().toStdString(), c.failure.toStdString());
+        }
+    }
+}
+
+TEST_F(NetworkHttpClientTest, AReplyThatKeepsTricklingEndsAtTheDeadline) {
+    server.route("GET", "/trickle",
+                 FakeHttpReply::stream(200, "a", 20ms, {{"Content-Length", "100000"}}));
+    server.route("GET", "/redirect", FakeHttpReply::answer(302, {}, {{"Location", "/trickle"}}));
+    for (const char* target : {"/trickle", "/redirect"}) {
+        SCOPED_TRACE(target);
+        HttpRequest req = request("GET", QString::fromLatin1(target));
+        req.timeout = 5s; // bytes keep coming: never silent that long
+        req.limits.deadline = 300ms;
+        try {
+            send(req);
+            ADD_FAILURE() << "no failure";
+        } catch (const NetworkError& error) {
+            EXPECT_EQ(error.description(), QStringLiteral("The request timed out."));
+        }
+    }
+}
+
+TEST_F(NetworkHttpClientTest, CancellingNowEndsTheSendsBeforeItReturns) {
+    server.route("GET", "/hang", FakeHttpReply::hang());
+    HttpCancellation owner;
+    HttpRequest req = request("GET", "/hang");
+    req.cancellation = HttpCancellation::linkedTo(owner);
+    TaskProbe<HttpResponse> first(client.send(req));
+    TaskProbe<HttpResponse> second(client.send(req));
+    ASSERT_TRUE(waitForRequests(2));
+
+    owner.cancelNow();
+
+    ASSERT_TRUE(first.done());
+    ASSERT_TRUE(second.done());
+    EXPECT_THROW(first.get(), CancelledError);
+    EXPECT_THROW(second.get(), CancelledError);
+    EXPECT_THROW(send(req), CancelledError); // and nothing more is sent
+    EXPECT_EQ(server.requests().size(), 2);
 }
 
 TEST_F(NetworkHttpClientTest, DestroyingTheClientEndsItsRequests) {

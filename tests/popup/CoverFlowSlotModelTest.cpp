@@ -14,8 +14,9 @@ namespace {
 class CoverFlowSlotModelTest : public PopupViewModelFixture {
 protected:
     // `count` albums a0 ... on show in a 474 x 216 flow (the small window), centre a0.
-    void showAlbums(int count) {
-        storeSnapshot(Source::recentlyPlayed, albums("a", 0, count));
+    void showAlbums(int count) { showAlbums(albums("a", 0, count)); }
+    void showAlbums(const QList<Album>& list) {
+        storeSnapshot(Source::recentlyPlayed, list);
         create();
         cards.setClock(&clock);
         cards.setSettings(&settings);
@@ -153,6 +154,48 @@ TEST_F(CoverFlowSlotModelTest, HoveringTheCentreCardTiltsItAndSwitchingOffClears
     EXPECT_FALSE(inspector.hoveredAlbumID());
     advance(1s);
     EXPECT_DOUBLE_EQ(value(0, CoverFlowSlotModel::GlowOpacityRole).toDouble(), 0);
+}
+
+TEST_F(CoverFlowSlotModelTest, TheBacksGlowAndTiltEaseInWhenTheSingleTrackIsHovered) {
+    QList<Album> list = albums("a", 0, 5);
+    list[0].trackID = list[0].id;
+    showAlbums(list);
+    model->openTrackList();
+    advance(1s);
+    ASSERT_TRUE(cards.backShown());
+    const QMatrix4x4 resting = cards.backTransform();
+    // Half way to the right edge of the 300-point back, in the middle of the view.
+    cards.hoverMoved(237 + 75, 108);
+    ASSERT_EQ(inspector.hoveredAlbumID(), QStringLiteral("a0"));
+
+    advance(50ms);
+    const double glowEarly = cards.backGlowOpacity();
+    const QMatrix4x4 tiltEarly = cards.backTransform();
+    EXPECT_GT(glowEarly, 0.05) << "the glow starts at once";
+    EXPECT_LT(glowEarly, 0.95) << "and eases in";
+    advance(1s);
+    EXPECT_DOUBLE_EQ(cards.backGlowOpacity(), 1);
+    const QMatrix4x4 tilted = cards.backTransform();
+    // The turn towards the pointer moves the back's right edge; early on it is part of the way.
+    const double restingEdge = resting.map(QPointF(300, 150)).x();
+    const double earlyEdge = tiltEarly.map(QPointF(300, 150)).x();
+    const double tiltedEdge = tilted.map(QPointF(300, 150)).x();
+    ASSERT_GT(std::abs(tiltedEdge - restingEdge), 1);
+    const double share = (earlyEdge - restingEdge) / (tiltedEdge - restingEdge);
+    EXPECT_GT(share, 0.05);
+    EXPECT_LT(share, 0.95);
+
+    // Leaving eases both back out.
+    cards.hoverExited();
+    advance(50ms);
+    EXPECT_GT(cards.backGlowOpacity(), 0.05);
+    EXPECT_LT(cards.backGlowOpacity(), 0.95);
+    const double leavingShare =
+        (cards.backTransform().map(QPointF(300, 150)).x() - restingEdge) / (tiltedEdge - restingEdge);
+    EXPECT_GT(leavingShare, 0.05) << "the tilt eases back rather than jumping";
+    EXPECT_LT(leavingShare, 0.95);
+    advance(1s);
+    EXPECT_DOUBLE_EQ(cards.backGlowOpacity(), 0);
 }
 
 } // namespace

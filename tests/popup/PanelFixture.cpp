@@ -21,6 +21,7 @@ void PanelFixture::createPanel() {
     storeSnapshot(Source::recentlyPlayed, albums("a", 0, 10));
     model = std::make_unique<PopupViewModel>(settings, services, snapshots, artworkCache,
                                              controller, sounds, scheduler);
+    waitForSnapshotRead();
     model->setMouseLocator([] { return QPointF(5, 5); });
     controller.attachViewModel(*model);
     controller.ensurePanel();

@@ -1,4 +1,7 @@
 #include "PanelFixture.h"
+#include "model/ArtworkStore.h"
+
+#include <QTest>
 
 using namespace std::chrono_literals;
 
@@ -246,6 +249,29 @@ TEST_F(PopupPanelControllerTest, RefocusOnlyActsOnAShownPanel) {
     const int fronts = surface().orderFrontCount;
     controller.refocus();
     EXPECT_EQ(surface().orderFrontCount, fronts + 1);
+}
+
+TEST_F(PopupPanelControllerTest, TheFirstShowIsReadiedAndDrawnHiddenUnlessAShowComesFirst) {
+    QImage cover(64, 64, QImage::Format_RGB32);
+    cover.fill(Qt::red);
+    appleMusic().ops.loadArtwork.setResult(cover);
+    controller.prepareFirstShow();
+    // The covers are read on worker threads and published a moment later.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        scheduler.advance(10ms);
+        return model->artworkStore()->artwork().size() >= 9;
+    })) << "the first cards' covers";
+    EXPECT_FALSE(surface().visible);
+    EXPECT_EQ(appleMusic().ops.loadAlbums.callCount(), 0) << "no albums asked for before a show";
+    EXPECT_EQ(surface().hiddenRenders, 0) << "drawn once the covers had their time";
+    scheduler.advance(PopupPanelController::coverWait);
+    EXPECT_EQ(surface().hiddenRenders, 1);
+    EXPECT_FALSE(surface().visible);
+
+    controller.prepareFirstShow();
+    showFully();
+    scheduler.advance(PopupPanelController::coverWait);
+    EXPECT_EQ(surface().hiddenRenders, 1) << "a show in between has drawn it";
 }
 
 } // namespace

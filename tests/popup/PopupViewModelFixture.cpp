@@ -1,5 +1,7 @@
 #include "PopupViewModelFixture.h"
 
+#include <QTest>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -21,9 +23,19 @@ PopupViewModelFixture::~PopupViewModelFixture() {
 }
 
 PopupViewModel& PopupViewModelFixture::create() {
+    createWithoutWaiting();
+    waitForSnapshotRead();
+    return *model;
+}
+
+PopupViewModel& PopupViewModelFixture::createWithoutWaiting() {
     model = std::make_unique<PopupViewModel>(settings, services, snapshots, artworkCache, panel,
                                              sounds, scheduler);
     return *model;
+}
+
+void PopupViewModelFixture::waitForSnapshotRead() {
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !model->isReadingSnapshot(); }));
 }
 
 void PopupViewModelFixture::runPosted() {

@@ -30,7 +30,10 @@ protected:
     PopupViewModelFixture();
     ~PopupViewModelFixture() override;
 
+    // Creates the view model and waits until the snapshot it reads at creation is in.
     PopupViewModel& create();
+    PopupViewModel& createWithoutWaiting();
+    void waitForSnapshotRead();
     // Runs what is due now: the merges a refresh posted and the steps after them.
     void runPosted();
 

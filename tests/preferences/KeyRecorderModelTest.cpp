@@ -1,4 +1,5 @@
 #include "preferences/KeyRecorderModel.h"
+#include "platform/KeyTranslator.h"
 
 #include <QList>
 #include <gtest/gtest.h>
@@ -78,14 +79,45 @@ INSTANTIATE_TEST_SUITE_P(
              Kind::singleKey,
              {{{flags, 58, 0}, std::nullopt, true},
               {{flags, 55, KeyEvent::commandFlag}, KeyCombo{55, KeyCombo::command}, false}}},
-        Case{"key: Caps Lock and Function are never taken alone",
-             Kind::singleKey,
-             {{{flags, 57, KeyEvent::capsLockFlag}, std::nullopt, true},
-              {{flags, 63, KeyEvent::functionFlag}, std::nullopt, true}}},
         Case{"key: a key with held modifiers keeps them",
              Kind::singleKey,
              {{{down, 49, KeyEvent::controlFlag}, KeyCombo{49, KeyCombo::control}, false}}},
         Case{"key: Escape cancels", Kind::singleKey, {{{down, 53, 0}, std::nullopt, false}}}));
+
+// Caps Lock as the keyboard reports it, through the translator the recorder field uses.
+TEST(KeyRecorderModel, CapsLockIsNeverRecorded) {
+    using Press = KeyTranslator::Press;
+    const Press capsDown{Qt::Key_CapsLock, 66, {}, true, false};
+    const Press capsUp{Qt::Key_CapsLock, 66, {}, false, false};
+    const struct {
+        Kind kind;
+        QList<Press> after; // what is taken once Caps Lock went down and up
+        KeyCombo taken;
+    } cases[] = {
+        {Kind::singleKey, {{Qt::Key_Shift, 50, {}, true, false}}, {56, KeyCombo::shift}},
+        {Kind::shortcut,
+         {{Qt::Key_Control, 37, {}, true, false},
+          {Qt::Key_K, 45, Qt::ControlModifier, true, false}},
+         {40, KeyCombo::control}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind == Kind::singleKey ? "key recorder" : "shortcut recorder");
+        KeyRecorderModel model(c.kind);
+        KeyTranslator keys;
+        model.startRecording();
+        for (const Press& press : {capsDown, capsUp, capsDown, capsUp}) {
+            if (const std::optional<KeyEvent> event = keys.translate(press)) {
+                EXPECT_EQ(model.handle(*event), std::nullopt);
+            }
+            EXPECT_TRUE(model.recording());
+        }
+        std::optional<KeyCombo> taken;
+        for (const Press& press : c.after)
+            if (const std::optional<KeyEvent> event = keys.translate(press))
+                taken = model.handle(*event);
+        EXPECT_EQ(taken, c.taken);
+    }
+}
 
 TEST(KeyRecorderModel, AnIdleRecorderSwallowsEverything) {
     KeyRecorderModel model(Kind::singleKey);

@@ -1,4 +1,5 @@
 #include "PreferencesFixture.h"
+#include "fakes/FakeMusicServiceLogin.h"
 
 #include "model/MusicServiceError.h"
 #include "model/SummonGesture.h"
@@ -179,13 +180,34 @@ TEST_F(Page, ARefusedShortcutIsStoredAndItsMessageShownUntilAValidOne) {
     controller->setHotkey(38, KeyCombo::command | KeyCombo::shift);
     EXPECT_EQ(controller->hotkeyError(), "");
 
-    controller->setHotkey(38, KeyCombo::command | KeyCombo::shift);
-    EXPECT_EQ(log.size(), 2) << "the same shortcut again registers nothing";
-
     // Coming on screen shows the registrar's current message.
     hotkeyError = QStringLiteral("That shortcut is already used by macOS.");
     controller->viewAppeared();
     EXPECT_EQ(controller->hotkeyError(), *hotkeyError);
+}
+
+TEST_F(Page, RecordingTheStoredShortcutAgainRetriesItsRegistration) {
+    // Another program held the stored shortcut at launch and has let it go since.
+    const KeyCombo stored{38, KeyCombo::option | KeyCombo::command};
+    settings.setHotkey(stored);
+    hotkeyError = QStringLiteral("That shortcut couldn’t be registered. It may already be taken.");
+    controller->viewAppeared();
+    ASSERT_EQ(controller->hotkeyError(), *hotkeyError);
+    log.clear();
+    QSignalSpy messages(controller.get(), &PreferencesController::hotkeyErrorChanged);
+
+    controller->setHotkey(int(stored.keyCode), int(stored.carbonModifiers));
+    EXPECT_EQ(log, QStringList{"register(38,2304)"});
+    EXPECT_EQ(controller->hotkeyError(), "");
+    EXPECT_EQ(messages.size(), 1);
+
+    // Still held: every take tries again and keeps the message.
+    refuseHotkey = true;
+    controller->setHotkey(int(stored.keyCode), int(stored.carbonModifiers));
+    controller->setHotkey(int(stored.keyCode), int(stored.carbonModifiers));
+    EXPECT_EQ(log.size(), 3);
+    EXPECT_EQ(controller->hotkeyError(), refusal);
+    EXPECT_EQ(settings.hotkey(), stored);
 }
 
 TEST_F(Page, KeysAndGestureAreOnlyStored) {
@@ -227,6 +249,41 @@ TEST_F(Page, TheLoginSwitchShowsTheRealStatus) {
     // Turned on from the tray menu while the window is open.
     controller->showLoginItemStatus(true);
     EXPECT_TRUE(controller->loginItemEnabled());
+}
+
+TEST_F(Page, TheSpotifyLoginIsReachedOnlyWithSpotifyAndItsStateFollowed) {
+    settings.setMusicServiceKind(MusicServiceKind::appleMusic);
+    FakeMusicServiceLogin login;
+    login.loggedIn = true;
+    int logins = 0;
+    PreferencesCollaborators c = collaborators();
+    c.spotifyAuth = [&]() -> MusicServiceLogin& {
+        ++logins;
+        return login;
+    };
+    controller = std::make_unique<PreferencesController>(std::move(c));
+    QSignalSpy changes(controller.get(), &PreferencesController::spotifyLoggedInChanged);
+
+    // Opening the page over the Music app leaves the login alone.
+    controller->viewAppeared();
+    EXPECT_EQ(logins, 0);
+    EXPECT_FALSE(controller->spotifyLoggedIn());
+
+    // Choosing Spotify reaches it once and shows that it is logged in.
+    controller->setMusicServiceKind(MusicServiceKind::spotify);
+    EXPECT_EQ(logins, 1);
+    EXPECT_TRUE(controller->spotifyLoggedIn());
+    EXPECT_EQ(changes.count(), 1);
+
+    controller->logOutOfSpotify();
+    EXPECT_EQ(login.logouts, 1);
+    login.setLoggedIn(false);
+    EXPECT_FALSE(controller->spotifyLoggedIn());
+    EXPECT_EQ(changes.count(), 2);
+    controller->logInToSpotify();
+    EXPECT_EQ(login.loginsStarted, 1);
+    controller->viewAppeared();
+    EXPECT_EQ(logins, 1);
 }
 
 TEST_F(Page, ClearingEmptiesEveryCacheInOrderAndMeasuresAgainLater) {

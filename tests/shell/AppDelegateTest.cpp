@@ -8,6 +8,7 @@
 #include "shell/PreferencesPresenter.h"
 #include "shell/StatusItemController.h"
 #include "shell/SummonGestureSource.h"
+#include "support/LogCapture.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -49,8 +50,9 @@ struct RecordingHotkey final : HotkeyRegistrar {
         journal.push_back("hotkey:register");
         registered = combo;
     }
-    std::optional<QString> lastError() const override { return std::nullopt; }
+    std::optional<QString> lastError() const override { return error; }
     Journal& journal;
+    std::optional<QString> error;
     std::function<void()> onPressed;
     KeyCombo registered;
 };
@@ -138,6 +140,25 @@ TEST_F(LaunchTest, RunsTheLaunchStepsInOrderAndTheWarmUpAfterOneAndAHalfSeconds)
     EXPECT_TRUE(journal.empty());
     scheduler.advance(1ms);
     EXPECT_EQ(journal, (Journal{"warmUp:start"}));
+}
+
+TEST_F(LaunchTest, AShortcutThatCannotBeRegisteredIsNamedInOneLogLine) {
+    const struct {
+        std::optional<QString> error;
+        QStringList lines;
+    } cases[] = {
+        {QStringLiteral("That shortcut couldn’t be registered. It may already be taken."),
+         {"[Murrelow] Couldn't register the global shortcut ⌥⌘J: That shortcut couldn’t be "
+          "registered. It may already be taken."}},
+        {std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        hotkey.error = c.error;
+        LogCapture log;
+        auto delegate = makeDelegate();
+        delegate->applicationDidFinishLaunching();
+        EXPECT_EQ(log.lines("shortcut"), c.lines);
+    }
 }
 
 TEST_F(LaunchTest, TheWarmUpStartsEvenWhenThePanelWasSummonedFirst) {

@@ -1,9 +1,11 @@
 #include "shell/GestureManager.h"
 #include "model/GestureActive.h"
+#include "platform/ContactFrameAssembler.h"
 #include "platform/ContactFrameSource.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
 
 namespace {
 
@@ -110,6 +112,35 @@ TEST_F(GestureTest, ATouchThatGrowsCountsItsMostFingers) {
     manager.handleFrame({1, 2, .5f, .5f, 0.2});
     manager.handleFrame({1, 0, 0, 0, 0.3});
     EXPECT_EQ(summons, 1);
+}
+
+// Four fingers land on a pad at x 0.30, 0.45, 0.60 and 0.75, one report after another, and lift
+// in either order: the pad's frames make a tap whichever finger lifts first.
+TEST_F(GestureTest, AFourFingerTapOnAPadSummonsWhicheverFingerLiftsFirst) {
+    using Event = ContactFrameAssembler::Event;
+    const QList<float> xs{0.30f, 0.45f, 0.60f, 0.75f};
+    for (const QList<int>& liftOrder : {QList<int>{0, 1, 2, 3}, QList<int>{3, 2, 1, 0}}) {
+        ContactFrameAssembler pad({0, 1000}, {0, 1000}, 5);
+        double time = 10.0;
+        auto deliver = [&](const QList<Event>& events) {
+            for (const Event& event : events)
+                if (auto frame = pad.feed(event))
+                    manager.handleFrame(*frame);
+            time += 0.02;
+        };
+        summons = 0;
+        for (int slot = 0; slot < xs.size(); ++slot)
+            deliver({{EV_ABS, ABS_MT_SLOT, slot, time},
+                     {EV_ABS, ABS_MT_TRACKING_ID, 50 + slot, time},
+                     {EV_ABS, ABS_MT_POSITION_X, int(xs[slot] * 1000), time},
+                     {EV_ABS, ABS_MT_POSITION_Y, 500, time},
+                     {EV_SYN, SYN_REPORT, 0, time}});
+        for (int slot : liftOrder)
+            deliver({{EV_ABS, ABS_MT_SLOT, slot, time},
+                     {EV_ABS, ABS_MT_TRACKING_ID, -1, time},
+                     {EV_SYN, SYN_REPORT, 0, time}});
+        EXPECT_EQ(summons, 1) << "lifting slot " << liftOrder.first() << " first";
+    }
 }
 
 // Two touchpads at once: the second pad's frames do not move, grow or end the first's gesture.

@@ -6,9 +6,12 @@
 #include "model/MusicServiceError.h"
 #include "model/MusicServiceRegistry.h"
 #include "model/SettingsStore.h"
+#include "support/QueueHold.h"
 #include "support/TaskRunner.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,6 +47,42 @@ TEST_F(LaunchWarmUpFixture, SkipsWhenTheStoredSnapshotFitsAndHoldsAlbums) {
     snapshots.save(stored({album("a|0")}, ShowOnOpenSource::recentlyPlayed));
     runTask(warmUp.run());
     EXPECT_TRUE(appleMusic->callLog().isEmpty());
+}
+
+TEST_F(LaunchWarmUpFixture, ChecksTheStoredSnapshotWithoutHoldingThisThread) {
+    snapshots.save(stored({album("a|0")}, ShowOnOpenSource::recentlyPlayed));
+    QueueHold hold(snapshots);
+    TaskProbe<void> run(warmUp.run());
+    EXPECT_TRUE(hold.isHeld()) << "the warm-up waited for the snapshot";
+    EXPECT_FALSE(run.done());
+    hold.release();
+    ASSERT_TRUE(waitUntilDone(run));
+    EXPECT_TRUE(appleMusic->callLog().isEmpty());
+}
+
+TEST_F(LaunchWarmUpFixture, ADamagedSnapshotCountsAsNone) {
+    const QByteArray album = R"({"id":"a|0","title":"T","artist":"A")";
+    const QByteArray damaged[] = {
+        album + R"(,"groupingKey":"a|0","artworkURL":"http://[::1"})",
+        album + "}",
+    };
+    for (const QByteArray& albumText : damaged) {
+        SCOPED_TRACE(albumText.toStdString());
+        // On the queue, after the save of the round before.
+        const bool written = snapshots
+                                 .afterQueuedWork([&] {
+                                     QFile file(snapshots.fileURL(MusicServiceKind::appleMusic));
+                                     return file.open(QIODevice::WriteOnly) &&
+                                            file.write(R"({"source":"recentlyPlayed","savedAt":1,)"
+                                                       R"("version":1,"albums":[)" +
+                                                       albumText + "]}") > 0;
+                                 })
+                                 .result();
+        ASSERT_TRUE(written);
+        appleMusic->ops.loadAlbums.clearCalls();
+        runTask(warmUp.run());
+        EXPECT_EQ(appleMusic->ops.loadAlbums.callCount(), 1);
+    }
 }
 
 TEST_F(LaunchWarmUpFixture, LoadsTheFirstPageAndSavesIt) {
@@ -103,6 +142,7 @@ TEST_F(LaunchWarmUpFixture, FailsSilentlyLeavingTheStoredSnapshot) {
 TEST_F(LaunchWarmUpFixture, ASwitchBetweenTheCallsGoesToTheNewService) {
     appleMusic->ops.ensureAuthorized.hold();
     TaskProbe<void> run(warmUp.run());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appleMusic->ops.ensureAuthorized.callCount() == 1; }));
     settings.setMusicServiceKind(MusicServiceKind::spotify);
     appleMusic->ops.ensureAuthorized.resolve();
     ASSERT_TRUE(run.done());
@@ -129,7 +169,10 @@ TEST_F(LaunchWarmUpFixture, SavesNothingWhenTheSettingsChangeDuringTheLoad) {
         settings.setShowOnOpen(ShowOnOpenSource::dedicatedPlaylist);
         settings.setDedicatedPlaylistID("p");
         appleMusic->ops.loadAlbums.hold();
+        const qsizetype loadsBefore = appleMusic->ops.loadAlbums.callCount();
         TaskProbe<void> run(warmUp.run());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return appleMusic->ops.loadAlbums.callCount() == loadsBefore + 1; }));
         c.change();
         appleMusic->ops.loadAlbums.resolve(AlbumPage{{album("a|1")}, false});
         ASSERT_TRUE(run.done());

@@ -7,6 +7,8 @@
 #include <QTest>
 
 #include <QMenu>
+#include <QPainter>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -189,8 +191,12 @@ TEST_F(StatusItemControllerTest, TicksEveryThreeSeconds) {
     controller->setup();
     ASSERT_TRUE(QTest::qWaitFor([&] { return finishedUpdates() == 1; }))
         << "the setting's first delivery";
+    const int checksAtRest = runningApps.checks;
     scheduler.advance(2999ms);
-    QTest::qWait(50);
+    // An update starts by asking, on the thread pool, whether the player runs: once the pool has
+    // run what it was given, an update started now would have asked.
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(runningApps.checks, checksAtRest);
     EXPECT_EQ(finishedUpdates(), 1);
     scheduler.advance(1ms);
     EXPECT_TRUE(QTest::qWaitFor([&] { return finishedUpdates() == 2; }));
@@ -220,13 +226,11 @@ TEST_F(StatusItemControllerTest, UpdatesNeverOverlapAndHonourALateTurnOff) {
     EXPECT_EQ(spotify->ops.fetchCurrentTrackID.callCount(), 0);
 }
 
-TEST(TrayIconArtTest, TheRingIsWhiteAtEveryTraySize) {
+TEST(TrayIconArtTest, TheRingComesAtEveryTraySize) {
     for (int side : {16, 22, 24, 32}) {
         const QImage ring = ringTrayImage(side);
         ASSERT_EQ(ring.size(), QSize(side, side));
-        const QColor dot = ring.pixelColor(side / 2, side / 2);
-        EXPECT_GT(dot.alpha(), 128) << side;
-        EXPECT_EQ(dot.rgb() & 0xFFFFFF, 0xFFFFFFu) << side << ": white";
+        EXPECT_GT(ring.pixelColor(side / 2, side / 2).alpha(), 128) << side << ": the dot";
         EXPECT_EQ(ring.pixelColor(0, 0).alpha(), 0) << side;
         EXPECT_EQ(ring.pixelColor(side / 2, side / 4).alpha(), 0) << side; // inside the ring
         // On the ring: 6.5 points from the centre.
@@ -234,6 +238,39 @@ TEST(TrayIconArtTest, TheRingIsWhiteAtEveryTraySize) {
         EXPECT_GT(ring.pixelColor(side / 2, onRing).alpha(), 128) << side;
     }
     EXPECT_EQ(ringTrayIcon().availableSizes().size(), 4);
+}
+
+// Nothing tints the icon for the tray it sits on: it must read on light and dark panels alike.
+TEST(TrayIconArtTest, TheRingReadsOnLightAndDarkPanels) {
+    const QColor panels[] = {QColor("#ffffff"), QColor("#dcdcdc"), QColor("#808080"),
+                             QColor("#2b2b2b"), QColor("#000000")};
+    for (int side : {16, 22, 24, 32}) {
+        const double perPoint = side / 16.0;
+        for (const QColor& panel : panels) {
+            SCOPED_TRACE(QStringLiteral("%1 px on %2").arg(side).arg(panel.name()).toStdString());
+            QImage tray(side, side, QImage::Format_RGB32);
+            tray.fill(panel);
+            QPainter(&tray).drawImage(0, 0, ringTrayImage(side));
+            // The strongest contrast along a stretch of pixels from the centre outwards.
+            auto strongest = [&](double angle, double fromPoints, double toPoints) {
+                double best = 1;
+                for (double r = fromPoints; r <= toPoints; r += 0.25) {
+                    const QPoint p(int(side / 2.0 + r * perPoint * std::cos(angle)),
+                                   int(side / 2.0 + r * perPoint * std::sin(angle)));
+                    if (tray.rect().contains(p))
+                        best = std::max(best, contrastRatio(tray.pixelColor(p), panel));
+                }
+                return best;
+            };
+            for (int step = 0; step < 32; ++step) {
+                const double angle = step * 2 * M_PI / 32;
+                EXPECT_GE(strongest(angle, 5, 8), 3.0) << "the ring at step " << step;
+                EXPECT_LT(strongest(angle, 3.5, 3.5), 1.01)
+                    << "open inside the ring at step " << step;
+            }
+            EXPECT_GE(strongest(0, 0, 1), 3.0) << "the dot";
+        }
+    }
 }
 
 TEST(TrayIconArtTest, ACoverIsCentreCroppedWithRoundedCorners) {

@@ -10,6 +10,7 @@
 #include "popup/InterfaceSounds.h"
 #include "popup/PopupPanelController.h"
 #include "popup/PopupViewModel.h"
+#include "support/XEventBarrier.h"
 
 #include <QCursor>
 #include <QDir>
@@ -91,7 +92,9 @@ protected:
     }
     ~PanelWindowTest() override {
         model.reset();
-        QTest::qWait(50);
+        // What the view model's end posted runs while the panel is still there.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     PanelWindow::RootViewFactory makeRootView() {
@@ -118,7 +121,6 @@ protected:
         }));
     }
     QImage screenshot(const QString& state) {
-        QTest::qWait(50);
         QImage image = panelWindow->grabWindow();
         image.save(screenshotPath(state));
         return image;
@@ -208,9 +210,13 @@ TEST_F(PanelWindowTest, EscapeClosesTheTrackListThenHidesThePanel) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return model->trackList().has_value(); }));
     key("Escape");
     ASSERT_TRUE(QTest::qWaitFor([this] { return !model->trackList(); }));
-    QTest::qWait(300);
+    EXPECT_TRUE(QTest::qWaitFor([this] {
+        return panelWindow->geometry() == expectedFrame({530, 240});
+    }));
+    // The whole key, its release too, has been handled: the panel stays.
+    ASSERT_TRUE(handleQueuedXEvents());
     EXPECT_TRUE(panelWindow->isVisible());
-    EXPECT_EQ(panelWindow->geometry(), expectedFrame({530, 240}));
+    EXPECT_FALSE(controller.isFadingOut());
     screenshot("after-escape");
     key("Escape");
     EXPECT_TRUE(QTest::qWaitFor([this] { return !panelWindow->isVisible(); }));
@@ -226,7 +232,7 @@ TEST_F(PanelWindowTest, TheWheelMovesTheCoverFlowOnlyWithoutTheTrackList) {
     key("shift");
     ASSERT_TRUE(QTest::qWaitFor([this] { return model->trackList().has_value(); }));
     ASSERT_TRUE(xdotool({"click", "--repeat", "3", "--delay", "200", "5"}));
-    QTest::qWait(200);
+    ASSERT_TRUE(handleQueuedXEvents());
     EXPECT_EQ(model->position(), 1);
 }
 

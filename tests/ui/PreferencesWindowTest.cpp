@@ -9,13 +9,15 @@
 #include "preferences/PreferencesController.h"
 #include "services/spotify/SpotifyInternalAuth.h"
 #include "shell/DarkAppearance.h"
+#include "shell/MainMenuShortcuts.h"
+#include "support/FrameWait.h"
+#include "support/XEventBarrier.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QPromise>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -74,7 +76,6 @@ protected:
         window->show();
         QQuickWindow* w = window->window();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-        QTest::qWait(50);
         return w;
     }
 
@@ -101,9 +102,10 @@ protected:
 
     void click(QQuickItem* item) {
         ASSERT_NE(item, nullptr);
+        // The page lays its items out anew before it draws: where `item` stands then.
+        ASSERT_TRUE(waitForNextFrame(*window->window()));
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(window->window(), Qt::LeftButton, {}, centre.toPoint());
-        QTest::qWait(30);
     }
 
     void openPage(const QString& name) {
@@ -155,8 +157,10 @@ TEST_F(PreferencesWindowTest, OpensAsAFixedDarkWindowInFrontAndClosingGivesThePa
     EXPECT_EQ(controller->page(), "general");
 
     w->close();
-    QTRY_COMPARE(activation.current, ActivationPolicy::Policy::accessory);
-    QTRY_COMPARE(panelCalls.last(), "refocus");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return activation.current == ActivationPolicy::Policy::accessory; }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return panelCalls.last() == "refocus"; }))
+        << panelCalls.join(' ').toStdString();
 }
 
 TEST_F(PreferencesWindowTest, EachTabShowsItsPageWithItsTexts) {
@@ -198,7 +202,7 @@ TEST_F(PreferencesWindowTest, EachTabShowsItsPageWithItsTexts) {
     screenshot("controls");
 
     openPage("general");
-    QTRY_VERIFY(textItem("Cache: 2 KB") != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return textItem("Cache: 2 KB") != nullptr; }));
     expectTexts({"Open at login", "Menu bar icon", "Dynamic", "Static", "Cache",
                  "Temporary files that Murrelow stores for a faster experience.", "Clear cache"});
     screenshot("general");
@@ -218,7 +222,7 @@ TEST_F(PreferencesWindowTest, ThePlaybackPageFollowsTheServiceAndTheSource) {
 
     click(named("Browse:Playlist"));
     EXPECT_EQ(settings.showOnOpen(), ShowOnOpenSource::dedicatedPlaylist);
-    QTRY_COMPARE(controller->playlists().size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return controller->playlists().size() == 2; }));
     expectTexts({"Playlist",
                  "The full tracklist is only available in Library mode. In Playlist and Liked "
                  "Songs, pinching a track shows its cover art instead."});
@@ -247,19 +251,21 @@ TEST_F(PreferencesWindowTest, TheLoginButtonOpensSpotifysAuthorizePageInTheBrows
     EXPECT_TRUE(url.query().contains("redirect_uri=http"));
 }
 
-// Presses keys as the user would, through the X server.
+// Presses keys as the user would, through the X server, and returns once the window has had
+// them.
 void pressKeys(const QStringList& keys) {
     ASSERT_EQ(QProcess::execute("xdotool", QStringList{"key", "--delay", "30"} + keys), 0);
-    QTest::qWait(150);
+    ASSERT_TRUE(handleQueuedXEvents());
 }
 
 TEST_F(PreferencesWindowTest, ARecorderTakesAShortcutPressedOnTheKeyboard) {
     QQuickWindow* w = open();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     openPage("controls");
-    // A shortcut of the window that the recorded key would otherwise fire.
-    int quits = 0;
-    QShortcut quit(QKeySequence(QStringLiteral("Ctrl+Q")), w, [&quits] { ++quits; });
+    // The application's own Ctrl+Q and Ctrl+, as the launch installs them.
+    QList<MenuAction> menuActions;
+    MainMenuShortcuts shortcuts([&menuActions](MenuAction action) { menuActions.append(action); });
+    QCoreApplication::instance()->installEventFilter(&shortcuts);
 
     QQuickItem* recorder = named("Keyboard shortcut");
     ASSERT_NE(recorder, nullptr);
@@ -275,10 +281,14 @@ TEST_F(PreferencesWindowTest, ARecorderTakesAShortcutPressedOnTheKeyboard) {
     EXPECT_EQ(registered.size(), 1);
     EXPECT_EQ(recorder->property("text").toString(), "⌃⇧K");
 
+    // While recording, the application's shortcuts are keys like any other.
+    click(recorder);
+    pressKeys({"ctrl+comma"});
+    EXPECT_EQ(settings.hotkey(), (KeyCombo{43, KeyCombo::control}));
     hotkeyError = QStringLiteral("That shortcut is already used by macOS.");
     click(recorder);
     pressKeys({"ctrl+q"});
-    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(menuActions.isEmpty());
     EXPECT_EQ(settings.hotkey(), (KeyCombo{12, KeyCombo::control}));
     QQuickItem* message = named("hotkeyMessage");
     ASSERT_NE(message, nullptr);
@@ -296,6 +306,9 @@ TEST_F(PreferencesWindowTest, ARecorderTakesAShortcutPressedOnTheKeyboard) {
     EXPECT_FALSE(recorder->property("recording").toBool());
     pressKeys({"ctrl+j"});
     EXPECT_EQ(settings.hotkey(), (KeyCombo{12, KeyCombo::control}));
+    // Not recording, the same keys run the menu's entries again.
+    pressKeys({"ctrl+comma"});
+    EXPECT_EQ(menuActions, QList<MenuAction>{MenuAction::showPreferences});
 }
 
 TEST_F(PreferencesWindowTest, AKeyRecorderTakesALoneModifier) {
@@ -306,6 +319,11 @@ TEST_F(PreferencesWindowTest, AKeyRecorderTakesALoneModifier) {
     ASSERT_NE(tracklist, nullptr);
     EXPECT_EQ(tracklist->property("text").toString(), "⇧");
     click(tracklist);
+    // Caps Lock is a lock: twice, so the lock is off again for what follows.
+    pressKeys({"Caps_Lock"});
+    EXPECT_TRUE(tracklist->property("recording").toBool());
+    pressKeys({"Caps_Lock"});
+    EXPECT_EQ(tracklist->property("text").toString(), "Press a key…");
     pressKeys({"Control_L"});
     EXPECT_EQ(settings.tracklistKey(), (KeyCombo{59, KeyCombo::control}));
     EXPECT_EQ(tracklist->property("text").toString(), "⌃");

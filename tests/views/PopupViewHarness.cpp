@@ -3,6 +3,7 @@
 #include "PopupViews.h"
 #include "model/ArtworkStore.h"
 #include "popup/CoverFlowSlotModel.h"
+#include "support/FrameWait.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -58,6 +59,15 @@ void PopupViewHarness::showAlbums(int count, bool withCovers) {
     showView();
 }
 
+void PopupViewHarness::openTrackList(const QList<AlbumTrack>& tracks) {
+    service(settings.musicServiceKind()).ops.forceLoadTracks.setResult(tracks);
+    window->resize(605, 535);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return root->height() == 535; }, 5000)) << root->height();
+    model->openTrackList();
+    advance(400ms);
+    advance(1s);
+}
+
 void PopupViewHarness::advance(std::chrono::milliseconds by) {
     scheduler.advance(by);
     cardModel().advanceFrame();
@@ -69,6 +79,10 @@ QImage PopupViewHarness::frame(const QString& name) {
     QDir().mkpath(QStringLiteral(MURRELOW_SCREENSHOT_DIR));
     image.save(QStringLiteral(MURRELOW_SCREENSHOT_DIR "/%1.png").arg(name));
     return image;
+}
+
+bool PopupViewHarness::nextFrame() {
+    return waitForNextFrame(*window);
 }
 
 CoverFlowSlotModel& PopupViewHarness::cardModel() const {

@@ -25,10 +25,16 @@ protected:
     static QColor coverColor(int album);
     void publishCover(const QString& albumID, QColor color, int side = 64);
 
+    // Opens the centre album's tracklist with `tracks` in the window grown to the tracklist
+    // frame, as the panel does.
+    void openTrackList(const QList<AlbumTrack>& tracks);
+
     // Advances virtual time and lays the cards out for it.
     void advance(std::chrono::milliseconds by);
     // The window as drawn now; kept as `name`.png in the screenshot folder.
     QImage frame(const QString& name);
+    // Waits until the window has drawn another frame.
+    bool nextFrame();
 
     CoverFlowSlotModel& cardModel() const;
     QQuickItem* find(const QString& objectName) const;

@@ -1,10 +1,13 @@
 #include "PopupViewHarness.h"
+#include "model/ArtworkStore.h"
 #include "fakes/FakeHttpServer.h"
 #include "popup/CoverFlowSlotModel.h"
+#include "popup/TrackListModel.h"
 
 #include <QFile>
 #include <QMediaPlayer>
 #include <QTest>
+#include <QtMath>
 
 using namespace std::chrono_literals;
 
@@ -23,17 +26,28 @@ QList<AlbumTrack> tracks(int count) {
 
 class TrackListRenderTest : public PopupViewHarness {
 protected:
-    // Opens the centre album's tracklist in the window grown to the tracklist frame, as the panel
-    // does.
-    void openList(int count) {
-        current().ops.forceLoadTracks.setResult(tracks(count));
-        window->resize(605, 535);
-        QTRY_COMPARE_WITH_TIMEOUT(root->height(), 535.0, 5000);
-        model->openTrackList();
-        advance(400ms);
-        advance(1s);
+    void openList(int count) { openTrackList(tracks(count)); }
+
+    // Opens a Spotify album's tracklist whose first track has the two-second clip, served by
+    // `server` over HTTP, as its Canvas; the back's player, once it exists.
+    QMediaPlayer* openWithCanvas(FakeHttpServer& server) {
+        QFile clip(QStringLiteral(MURRELOW_CANVAS_CLIP));
+        EXPECT_TRUE(clip.open(QIODevice::ReadOnly)) << "made by the CanvasClip fixture";
+        server.route("GET", "/clip.webm",
+                     FakeHttpReply::answer(200, clip.readAll(), {{"Content-Type", "video/webm"}}));
+        settings.setMusicServiceKind(K::spotify);
+        storeSnapshot(Source::recentlyPlayed, albums("s", 0, 3, K::spotify), K::spotify);
+        create();
+        publishCover(QStringLiteral("s0"), Qt::red);
+        scheduler.advance(1s);
+        showView({530, 240}, {server.baseUrl().toString()});
+        spotify().ops.loadCanvasURLs.setResult({{QStringLiteral("t0"), server.url("/clip.webm")}});
+        openList(4);
+        EXPECT_EQ(model->trackListVideoURL(), server.url("/clip.webm"));
+        QMediaPlayer* player = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (player = root->findChild<QMediaPlayer*>()); }));
+        return player;
     }
-    FakeMusicService& current() { return service(settings.musicServiceKind()); }
 };
 
 TEST_F(TrackListRenderTest, TheCentreCardTurnsOverToItsTracks) {
@@ -64,14 +78,27 @@ TEST_F(TrackListRenderTest, KeyboardMovesScrollTheSelectionToTheMiddle) {
     ASSERT_TRUE(rows);
     for (int i = 0; i < 12; ++i)
         model->moveTrackSelection(1);
-    // Row 12 sits 48 + 12 x 34 points into the content; its middle 16 points lower.
-    const double wanted = 48 + 12 * 34 + 16 - rows->height() / 2;
+    const auto* trackModel = root->findChild<TrackListModel*>();
+    ASSERT_TRUE(trackModel);
+    // Row 12 sits the space above the first row and twelve rows with their spacing into the
+    // content; its middle half a row lower.
+    const double wanted = trackModel->edgeSpace() +
+                          12 * (trackModel->rowHeight() + trackModel->rowSpacing()) +
+                          trackModel->rowHeight() / 2 - rows->height() / 2;
     const auto scrolled = [&] {
         return rows->property("contentY").toDouble() + rows->property("topMargin").toDouble() -
                rows->property("originY").toDouble();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(std::abs(scrolled() - wanted) < 2, 3000);
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(scrolled() - wanted) < 2; }, 3000))
+        << scrolled() << " instead of " << wanted;
+    // Once the scroll has ended and a frame has been drawn after it, the list is still there.
+    QObject* scroll = nullptr;
+    for (QObject* object : rows->findChildren<QObject*>())
+        if (object->inherits("QQuickNumberAnimation") && object->property("property") == "contentY")
+            scroll = object;
+    ASSERT_TRUE(scroll) << "the list's scroll animation";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scroll->property("running").toBool(); }));
+    ASSERT_TRUE(nextFrame());
     EXPECT_NEAR(scrolled(), wanted, 2) << "and stays there";
     frame(QStringLiteral("tracklist-scrolled"));
 }
@@ -88,40 +115,119 @@ TEST_F(TrackListRenderTest, ThePlayingTrackShowsBouncingBars) {
     ASSERT_EQ(shown.size(), 1) << "in place of the playing track's number only";
     const auto heights = [&] {
         QList<double> result;
-        for (QQuickItem* bar : shown[0]->childItems())
+        for (QQuickItem* bar : shown[0]->childItems().constFirst()->childItems())
             if (bar->width() == 3)
                 result << bar->height();
         return result;
     };
     const QList<double> before = heights();
     EXPECT_EQ(before.size(), 3);
-    QTRY_VERIFY_WITH_TIMEOUT(heights() != before, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heights() != before; }, 3000)) << "the bars move";
     frame(QStringLiteral("tracklist-playing"));
 }
 
 TEST_F(TrackListRenderTest, ACanvasVideoPlaysOnTheBack) {
-    QFile clip(QStringLiteral(MURRELOW_CANVAS_CLIP));
-    ASSERT_TRUE(clip.open(QIODevice::ReadOnly)) << "made by the CanvasClip fixture";
     FakeHttpServer server;
-    server.route("GET", "/clip.webm",
-                 FakeHttpReply::answer(200, clip.readAll(), {{"Content-Type", "video/webm"}}));
-
-    settings.setMusicServiceKind(K::spotify);
-    storeSnapshot(Source::recentlyPlayed, albums("s", 0, 3, K::spotify), K::spotify);
-    create();
-    publishCover(QStringLiteral("s0"), Qt::red);
-    scheduler.advance(1s);
-    showView({530, 240}, {server.baseUrl().toString()});
-    spotify().ops.loadCanvasURLs.setResult({{QStringLiteral("t0"), server.url("/clip.webm")}});
-    openList(4);
-    ASSERT_EQ(model->trackListVideoURL(), server.url("/clip.webm"));
-
-    auto* player = root->findChild<QMediaPlayer*>();
+    QMediaPlayer* player = openWithCanvas(server);
     ASSERT_TRUE(player);
-    QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PlayingState, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() > 200, 10000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return player->playbackState() == QMediaPlayer::PlayingState; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() > 200; }, 10000))
+        << player->position();
     frame(QStringLiteral("tracklist-canvas"));
     EXPECT_EQ(player->audioOutput(), nullptr) << "no audio output: the clip stays silent";
+}
+
+TEST_F(TrackListRenderTest, ACanvasVideoFromTheNetworkStartsAgainAtItsEnd) {
+    FakeHttpServer server;
+    QMediaPlayer* player = openWithCanvas(server);
+    ASSERT_TRUE(player);
+    // The two-second clip, twice to its end and back to its start.
+    for (int loop = 0; loop < 2; ++loop) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() > 1500; }, 10000))
+            << "loop " << loop << " plays on";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() < 500; }, 10000))
+            << "loop " << loop << " starts again from the beginning";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() > 200; }, 10000))
+            << "loop " << loop << " plays again";
+        EXPECT_EQ(player->playbackState(), QMediaPlayer::PlayingState);
+    }
+}
+
+TEST_F(TrackListRenderTest, NumbersAndPlayingBarsStandInTheMiddleOfTheirColumn) {
+    showAlbums(3);
+    appleMusic().ops.fetchCurrentTrackID.setResult(QStringLiteral("t1"));
+    openList(5);
+    const QImage image = frame(QStringLiteral("tracklist-leading-marks"));
+    int numbers = 0;
+    int bars = 0;
+    for (QQuickItem* column : findAll(QStringLiteral("leadingMark"))) {
+        if (!column->isVisible())
+            continue;
+        const QRectF area = column->mapRectToScene(QRectF(0, 0, column->width(), column->height()));
+        QQuickItem* playing = column->childItems().constFirst();
+        if (playing->isVisible()) {
+            // The three bars, wherever they sit in the mark's items.
+            QRectF drawn;
+            QList<QQuickItem*> items = playing->childItems();
+            while (!items.isEmpty()) {
+                QQuickItem* item = items.takeFirst();
+                items << item->childItems();
+                if (item->width() == 3)
+                    drawn |= item->mapRectToScene(QRectF(0, 0, 3, item->height()));
+            }
+            EXPECT_NEAR(drawn.center().x(), area.center().x(), 0.75) << "the playing bars";
+            ++bars;
+            continue;
+        }
+        // The number's light pixels (the back behind it is dark red), in the column's band.
+        int left = image.width();
+        int right = -1;
+        for (int y = qCeil(area.top()); y < qFloor(area.bottom()); ++y)
+            for (int x = qFloor(area.left()) - 4; x < qCeil(area.right()) + 4; ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (std::min(pixel.green(), pixel.blue()) > 45) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        ASSERT_GE(right, left) << "a number is drawn in the column";
+        EXPECT_NEAR((left + right + 1) / 2.0, area.center().x(), 1.5) << "a track number";
+        ++numbers;
+    }
+    EXPECT_EQ(numbers, 4);
+    EXPECT_EQ(bars, 1);
+}
+
+TEST_F(TrackListRenderTest, ASingleTracksBackShowsItsPlainCoverWithRoundedCorners) {
+    QList<Album> list = albums("a", 0, 3);
+    list[0].trackID = list[0].id;
+    storeSnapshot(Source::recentlyPlayed, list);
+    create();
+    // The left half red, the right half blue: the back shows the cover mirrored.
+    QImage cover(64, 64, QImage::Format_RGB32);
+    cover.fill(Qt::red);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 32; x < 64; ++x)
+            cover.setPixelColor(x, y, Qt::blue);
+    model->artworkStore()->publish(Cover::encode(cover).value(), QStringLiteral("a0"));
+    scheduler.advance(1s);
+    showView();
+    window->resize(405, 335);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->height() == 335.0; }));
+    model->openTrackList();
+    advance(400ms);
+    advance(1s);
+    const QImage image = frame(QStringLiteral("tracklist-single-track"));
+    // The 300-point back in the middle of the 405 x 335 frame.
+    const QPoint middle(202, 167);
+    const QColor left = image.pixelColor(middle + QPoint(-100, 0));
+    const QColor right = image.pixelColor(middle + QPoint(100, 0));
+    EXPECT_GT(left.blue(), 200) << "mirrored: blue on the left, " << left.name().toStdString();
+    EXPECT_GT(right.red(), 200) << "and red on the right, " << right.name().toStdString();
+    const QColor corner = image.pixelColor(middle + QPoint(-149, -149));
+    EXPECT_LT(std::max({corner.red(), corner.green(), corner.blue()}), 40)
+        << "the corner is cut round: " << corner.name().toStdString();
 }
 
 } // namespace

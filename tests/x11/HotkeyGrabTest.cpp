@@ -2,7 +2,9 @@
 #include "platform/SymbolicHotkeyTable.h"
 #include "platform/XcbGlobalHotkeyBackend.h"
 #include "shell/HotkeyManager.h"
+#include "support/XEventBarrier.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
@@ -37,6 +39,26 @@ private:
     xcb_window_t m_root;
 };
 
+// Counts the presses of a key that reach the application, repeats included, while it lives.
+class KeyPressCount final : public QAbstractNativeEventFilter {
+public:
+    explicit KeyPressCount(xcb_keycode_t keycode) : m_keycode(keycode) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~KeyPressCount() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        const auto* event = static_cast<const xcb_key_press_event_t*>(message);
+        if (type == "xcb_generic_event_t" && (event->response_type & ~0x80) == XCB_KEY_PRESS &&
+            event->detail == m_keycode)
+            ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    xcb_keycode_t m_keycode;
+};
+
 class HotkeyGrabTest : public ::testing::Test {
 protected:
     HotkeyGrabTest() {
@@ -65,15 +87,17 @@ TEST_F(HotkeyGrabTest, APressFiresOnceWithOrWithoutCapsLockAndNotAgainWhileHeld)
     ASSERT_TRUE(xdotool({"key", "Caps_Lock"}));
 
     // Held past the keyboard's repeat delay: the server repeats the key, the shortcut does not.
+    KeyPressCount pressesOfJ(xKeycodeOfJ);
     ASSERT_TRUE(xdotool({"keydown", pressJ}));
     ASSERT_TRUE(QTest::qWaitFor([this] { return presses == 3; }));
-    QTest::qWait(1200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pressesOfJ.count >= 3; }))
+        << "the server repeats the held key";
     ASSERT_TRUE(xdotool({"keyup", pressJ}));
-    QTest::qWait(200);
+    ASSERT_TRUE(handleQueuedXEvents());
     EXPECT_EQ(presses, 3);
 
     ASSERT_TRUE(xdotool({"key", "alt+j"})); // without Super: not the shortcut
-    QTest::qWait(200);
+    ASSERT_TRUE(handleQueuedXEvents());
     EXPECT_EQ(presses, 3);
 }
 

@@ -55,7 +55,18 @@ TEST(TrayMenuTest, TheIconsMenuTogglesThePanel) {
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return icon->geometry().isValid() && icon->geometry().y() >= 0;
     })) << "the icon was not embedded";
-    QTest::qWait(300);
+    // Drawn once its square is no longer the tray's plain background.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QRect area = icon->geometry();
+        const QImage drawn = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                                 .toImage();
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (drawn.pixel(x, y) != drawn.pixel(0, 0))
+                    return true;
+        return false;
+    })) << "the icon was not drawn";
     screenshot("tray-icon.png");
 
     for (bool expected : {true, false}) {

@@ -1,10 +1,11 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Murrelow.Popup
 
 // The back of the centre card while the tracklist is open: the Canvas video or the blurred cover
-// behind the album's tracks, or, for an album that stands for one track, its plain cover.
+// behind the album's tracks, or, for an album that stands for one track, its plain cover. The
+// effects are the module's own baked shaders, and nothing here is made afresh when the back
+// turns in: its first frame costs what any other does.
 Item {
     id: back
 
@@ -12,9 +13,20 @@ Item {
     property AnimationClock clock
     property list<string> canvasOrigins
     property string coverSource
+    // The card's side: the cover is asked for at the size the card asks for, so the cover the
+    // card has decoded serves the back too.
+    property real cardSide
     property real glowOpacity
     property real glowX
     property real glowY
+    // Drawn hidden once before the first show: every part shows, the single track's glow too.
+    property bool preparing: false
+
+    readonly property real cornerRadius: trackModel.isSingleTrack ? 7 : 12
+    // The side, in pixels, of the small copy of the media that the blur works on (the layers'
+    // texture size).
+    readonly property int blurPixels: 128
+    readonly property int coverPixels: Math.ceil(2 * back.cardSide * Screen.devicePixelRatio)
 
     TrackListModel {
         id: trackModel
@@ -24,84 +36,91 @@ Item {
         canvasOrigins: back.canvasOrigins
     }
 
-    layer.enabled: true
-    layer.effect: OpacityMask {
-        maskSource: Rectangle {
-            width: back.width
-            height: back.height
-            radius: trackModel.isSingleTrack ? 7 : 12
+    // What lies behind the tracks: the layer of the media (for an album, blurred small by a
+    // horizontal and a vertical pass; for a single track, its plain cover) drawn by the backdrop
+    // shader, mirrored, dimmed and cut to the rounded corners.
+    Item {
+        objectName: "backdrop"
+        anchors.fill: parent
+        layer.enabled: true
+        // A single track's cover stays sharp: its layer has the back's own size.
+        layer.textureSize: trackModel.isSingleTrack ? "0x0" : "128x128"
+        layer.smooth: true
+        layer.effect: ShaderEffect {
+            property vector2d itemSize: Qt.vector2d(width, height)
+            property real cornerRadius: back.cornerRadius
+            property real zoom: trackModel.isSingleTrack ? 1 : 1.15
+            property real dim: trackModel.isSingleTrack ? 0 : 0.5
+            property real vignette: trackModel.isSingleTrack ? 0 : 0.25
+            fragmentShader: "shaders/backdrop.frag.qsb"
         }
-    }
 
-    Rectangle {
-        anchors.fill: parent
-        color: "black"
-    }
+        Item {
+            anchors.fill: parent
+            visible: !trackModel.isSingleTrack
+            layer.enabled: true
+            layer.textureSize: "128x128"
+            layer.smooth: true
+            layer.effect: ShaderEffect {
+                property vector2d direction: Qt.vector2d(0, 1 / back.blurPixels)
+                fragmentShader: "shaders/backblur.frag.qsb"
+            }
 
-    // Made only while it shows: the media backend then starts with the first Canvas, not at
-    // launch.
-    Loader {
-        id: video
-        objectName: "canvasVideo"
-        anchors.fill: parent
-        visible: back.visible && !trackModel.isSingleTrack && trackModel.hasVideo
-        active: visible
-        source: "CanvasVideo.qml"
-        scale: 1.15
-        layer.enabled: visible
-        layer.effect: FastBlur {
-            radius: 40
+            Item {
+                anchors.fill: parent
+                layer.enabled: true
+                layer.textureSize: "128x128"
+                layer.smooth: true
+                layer.effect: ShaderEffect {
+                    property vector2d direction: Qt.vector2d(1 / back.blurPixels, 0)
+                    fragmentShader: "shaders/backblur.frag.qsb"
+                }
+
+                // Made only while it shows: the media backend then starts with the first Canvas,
+                // not at launch.
+                Loader {
+                    id: video
+                    objectName: "canvasVideo"
+                    anchors.fill: parent
+                    active: back.visible && !trackModel.isSingleTrack && trackModel.hasVideo
+                    source: "CanvasVideo.qml"
+                }
+
+                Binding {
+                    target: video.item
+                    property: "source"
+                    value: trackModel.videoUrl
+                    when: video.item !== null
+                }
+
+                Image {
+                    objectName: "blurredCover"
+                    anchors.fill: parent
+                    visible: !video.active
+                    source: back.visible && !trackModel.isSingleTrack && visible
+                            ? back.coverSource : ""
+                    sourceSize.width: back.coverPixels
+                    sourceSize.height: back.coverPixels
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: false
+                    smooth: true
+                    mipmap: true
+                }
+            }
         }
-    }
 
-    Binding {
-        target: video.item
-        property: "source"
-        value: trackModel.videoUrl
-        when: video.item !== null
-    }
-
-    Image {
-        objectName: "blurredCover"
-        anchors.fill: parent
-        visible: back.visible && !trackModel.isSingleTrack && !video.visible && back.coverSource !== ""
-        source: visible ? back.coverSource : ""
-        fillMode: Image.PreserveAspectCrop
-        asynchronous: false
-        smooth: true
-        scale: 1.15
-        layer.enabled: visible
-        layer.effect: FastBlur {
-            radius: 40
-        }
-    }
-
-    Image {
-        objectName: "singleTrackCover"
-        anchors.fill: parent
-        visible: trackModel.isSingleTrack && back.coverSource !== ""
-        source: visible ? back.coverSource : ""
-        fillMode: Image.PreserveAspectFit
-        asynchronous: false
-        smooth: true
-        mipmap: true
-    }
-
-    Rectangle {
-        anchors.fill: parent
-        visible: !trackModel.isSingleTrack
-        color: Qt.rgba(0, 0, 0, 0.5)
-    }
-
-    RadialGradient {
-        anchors.fill: parent
-        visible: !trackModel.isSingleTrack
-        horizontalRadius: 350
-        verticalRadius: 350
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: "transparent" }
-            GradientStop { position: 150 / 350; color: "transparent" }
-            GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.25) }
+        Image {
+            id: singleCover
+            objectName: "singleTrackCover"
+            anchors.fill: parent
+            visible: trackModel.isSingleTrack
+            source: back.visible && visible ? back.coverSource : ""
+            sourceSize.width: back.coverPixels
+            sourceSize.height: back.coverPixels
+            fillMode: Image.PreserveAspectFit
+            asynchronous: false
+            smooth: true
+            mipmap: true
         }
     }
 
@@ -112,20 +131,14 @@ Item {
         clock: back.clock
     }
 
-    RadialGradient {
+    ShaderEffect {
         objectName: "singleTrackGlow"
-        width: 480
-        height: 480
-        x: (back.width - width) / 2 + back.glowX
-        y: (back.height - height) / 2 + back.glowY
-        visible: trackModel.isSingleTrack
-        opacity: back.glowOpacity
-        horizontalRadius: 400
-        verticalRadius: 400
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: Qt.rgba(1, 1, 1, 0.18) }
-            GradientStop { position: 0.5; color: Qt.rgba(1, 1, 1, 0.08) }
-            GradientStop { position: 1.0; color: "transparent" }
-        }
+        anchors.fill: parent
+        visible: (trackModel.isSingleTrack || back.preparing) && opacity > 0
+        opacity: back.preparing ? 1 : back.glowOpacity
+        property vector2d itemSize: Qt.vector2d(width, height)
+        property real cornerRadius: back.cornerRadius
+        property vector2d glowOffset: Qt.vector2d(back.glowX, back.glowY)
+        fragmentShader: "shaders/backglow.frag.qsb"
     }
 }

@@ -70,6 +70,7 @@ Item {
         clock: flow.clock
         canvasOrigins: flow.canvasOrigins
         coverSource: cards.backCoverSource
+        cardSide: cards.card
         glowOpacity: cards.backGlowOpacity
         glowX: cards.backGlowX
         glowY: cards.backGlowY

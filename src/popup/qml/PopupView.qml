@@ -13,6 +13,9 @@ Item {
     required property AnimationClock clock
     // Origins besides https that may serve Canvas videos (tests).
     property list<string> canvasOrigins
+    // Set for one frame drawn hidden before the first show: the card back is drawn too, so that
+    // the first tracklist finds its effects ready.
+    property bool preparing: false
 
     anchors.fill: parent
 
@@ -34,6 +37,33 @@ Item {
         registry: root.registry
         clock: root.clock
         canvasOrigins: root.canvasOrigins
+    }
+
+    Loader {
+        id: preparedBack
+        active: root.preparing
+        anchors.centerIn: parent
+        width: 500
+        height: 500
+        source: "CardBack.qml"
+    }
+    Binding {
+        target: preparedBack.item
+        property: "viewModel"
+        value: root.viewModel
+        when: preparedBack.item !== null
+    }
+    Binding {
+        target: preparedBack.item
+        property: "clock"
+        value: root.clock
+        when: preparedBack.item !== null
+    }
+    Binding {
+        target: preparedBack.item
+        property: "preparing"
+        value: true
+        when: preparedBack.item !== null
     }
 
     LoadingIndicator {

@@ -29,6 +29,7 @@ Item {
         spacing: 12
 
         Item {
+            objectName: "leadingMark"
             width: 24
             height: parent.height
             PlayingBars {
@@ -39,6 +40,7 @@ Item {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
+                horizontalAlignment: Text.AlignHCenter
                 visible: !row.playing
                 text: row.numberText
                 color: "white"

@@ -1,21 +1,21 @@
 #include "services/applemusic/TrackCacheFile.h"
 
+#include "base/AtomicFileWrite.h"
+#include "base/BoundedFileRead.h"
 #include "model/RecordJson.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 TrackLists readTrackCacheFile(const QString& path) {
     if (path.isEmpty())
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const BoundedFileRead file = readRegularFile(path, trackCacheFileSizeLimit);
+    if (!file.ok())
         return {};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(file.contents);
     if (!document.isObject())
         return {};
     const QJsonObject json = document.object();
@@ -52,9 +52,6 @@ bool writeTrackCacheFile(const QString& path, const QByteArray& json) {
     if (path.isEmpty())
         return false;
     QDir().mkpath(QFileInfo(path).path());
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(json);
-    return out.commit();
+    AtomicFileWrite file(path);
+    return file.stage(json) && file.commit();
 }

@@ -12,8 +12,11 @@
 // one JSON object from album ID to track list.
 using TrackLists = QHash<QString, QList<AlbumTrack>>;
 
-// The lists in the file, read whole or not at all: a missing, unreadable or undecodable file
-// gives none.
+// About forty thousand albums of a dozen tracks; a larger file is not read.
+constexpr qint64 trackCacheFileSizeLimit = 64 * 1024 * 1024;
+
+// The lists in the file, read whole or not at all: a missing, unreadable or undecodable file,
+// one that is no regular file or one beyond the size limit gives none.
 TrackLists readTrackCacheFile(const QString& path);
 
 // What a save writes: `memory` alone once the file has been merged into memory; before that, the

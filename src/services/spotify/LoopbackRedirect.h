@@ -17,6 +17,7 @@ LoopbackRedirect readLoopbackRedirect(const std::optional<QByteArray>& bytes,
 
 enum class LoopbackOutcome { loggedIn, notCompleted };
 
-// The page the browser gets, as a complete HTTP/1.1 message: "Logged in" only for a redirect
-// whose code is being exchanged; otherwise a page of the same form asking to try again.
+// The page the browser gets, as a complete HTTP/1.1 message: "Logged in" only once the
+// redirect's code was exchanged for tokens; otherwise a page of the same form asking to try
+// again.
 QByteArray loopbackReply(LoopbackOutcome outcome);

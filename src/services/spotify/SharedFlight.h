@@ -11,10 +11,13 @@
 
 // One request in flight whose outcome several callers share: the caller that starts it awaits
 // the work itself and finishes the flight; the callers that arrive meanwhile await result().
-// cancel() aborts the HTTP requests that carry cancellation(). Main thread only.
+// cancel() aborts the HTTP requests that carry cancellation(), and so does cancelling `owner`.
+// Main thread only.
 template <typename T> class SharedFlight {
 public:
     SharedFlight() : m_cancellation(std::make_shared<HttpCancellation>()) {}
+    explicit SharedFlight(const HttpCancellation& owner)
+        : m_cancellation(HttpCancellation::linkedTo(owner)) {}
     SharedFlight(const SharedFlight&) = delete;
     SharedFlight& operator=(const SharedFlight&) = delete;
 

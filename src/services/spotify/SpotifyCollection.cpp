@@ -1,9 +1,13 @@
 #include "services/spotify/SpotifyCollection.h"
 
+#include "base/ServerText.h"
 #include "services/spotify/ProtobufWireError.h"
 #include "services/spotify/ProtobufWriting.h"
 
 namespace {
+
+// Longer than any real playlist name; the settings show no more.
+constexpr qsizetype longestPlaylistName = 500;
 
 // The first field `number` when it is length-delimited UTF-8 text.
 std::optional<QString> firstText(const ProtobufMessage& message, qint64 number) {
@@ -41,17 +45,20 @@ QByteArray collectionRequest(const QString& username, const QString& continuatio
 }
 
 CollectionPage readCollectionReply(const QByteArray& reply, QLatin1StringView prefix,
-                                   bool scanWhenEmpty) {
+                                   bool searchNestedAlbums) {
     const ProtobufMessage message = ProtobufMessage::parse(reply);
     CollectionPage page;
+    bool anItemNamedAnAlbum = false;
     for (const ProtobufMessage& item : message.messageFields(1)) {
+        const std::optional<QString> uri = firstText(item, 1);
+        anItemNamedAnAlbum = anItemNamedAnAlbum || (uri && uri->startsWith(albumURIPrefix));
         if (const std::optional<quint64> removed = item.varintField(3); removed && *removed != 0)
             continue;
-        const std::optional<QString> uri = firstText(item, 1);
         if (uri && uri->startsWith(prefix))
             page.uris.append(*uri);
     }
-    if (scanWhenEmpty && page.uris.isEmpty())
+    // The search would find the removed albums' URIs too.
+    if (searchNestedAlbums && !anItemNamedAnAlbum)
         page.uris = scanAlbumURIs(message);
     page.nextToken = message.stringField(2);
     return page;
@@ -80,8 +87,8 @@ QStringList scanAlbumURIs(const ProtobufMessage& message, int depthLeft) {
     return found;
 }
 
-qsizetype mergeCollectionPage(CollectionPaging paging, const CollectionPage& page,
-                              const QString& sentToken) {
+void mergeCollectionPage(CollectionPaging paging, const CollectionPage& page,
+                         const QString& sentToken) {
     qsizetype added = 0;
     for (const QString& uri : page.uris) {
         if (paging.uriSet.contains(uri))
@@ -94,7 +101,6 @@ qsizetype mergeCollectionPage(CollectionPaging paging, const CollectionPage& pag
     if (tokenRanOut || (*page.nextToken == sentToken && added == 0))
         paging.done = true;
     paging.nextToken = page.nextToken;
-    return added;
 }
 
 QList<UserPlaylist> readRootlist(const QByteArray& reply) {
@@ -115,7 +121,7 @@ QList<UserPlaylist> readRootlist(const QByteArray& reply) {
             if (const std::optional<ProtobufMessage> named =
                     parsedPayload(attributes[i].bytesField(2)))
                 name = named->stringField(1).value_or(QString());
-        playlists.append({id, name.isEmpty() ? id : name});
+        playlists.append({id, cutServerText(name.isEmpty() ? id : name, longestPlaylistName)});
     }
     return playlists;
 }

@@ -29,10 +29,10 @@ struct CollectionPage {
     std::optional<QString> nextToken;
 };
 // The items of a collection reply with the URI prefix `prefix`, skipping removed ones. With
-// `scanWhenEmpty`, a reply without such items is searched for album URIs anywhere. Throws
-// ProtobufWireError when the reply does not parse.
+// `searchNestedAlbums`, a reply none of whose items names an album, removed or not, is searched
+// for album URIs anywhere. Throws ProtobufWireError when the reply does not parse.
 CollectionPage readCollectionReply(const QByteArray& reply, QLatin1StringView prefix,
-                                   bool scanWhenEmpty);
+                                   bool searchNestedAlbums);
 
 // Every "spotify:album:" text in the message and its nested messages, in the order found, down
 // to `depthLeft` levels.
@@ -46,9 +46,9 @@ struct CollectionPaging {
     bool& done;
 };
 // Appends the page's new URIs and records its token; done once the token runs out or repeats
-// without news. Returns how many URIs were new.
-qsizetype mergeCollectionPage(CollectionPaging paging, const CollectionPage& page,
-                              const QString& sentToken);
+// without news.
+void mergeCollectionPage(CollectionPaging paging, const CollectionPage& page,
+                         const QString& sentToken);
 
 // The playlists of a rootlist reply in order, folders and other entries skipped; a playlist
 // without a readable name is named by its ID. Throws ProtobufWireError when the reply does not

@@ -38,13 +38,14 @@ bool isSuccess(int status) {
     return status >= 200 && status <= 299;
 }
 
-HttpRequest formPost(const QUrl& url, const FormFields& fields,
-                     std::shared_ptr<HttpCancellation> cancellation = {}) {
+HttpRequest formPost(const QUrl& url, const FormFields& fields, const HttpLimits& limits,
+                     std::shared_ptr<HttpCancellation> cancellation) {
     HttpRequest request;
     request.method = "POST";
     request.url = url;
     request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
     request.body = formUrlEncoded(fields);
+    request.limits = limits;
     request.cancellation = std::move(cancellation);
     return request;
 }
@@ -55,13 +56,17 @@ SpotifyInternalAuth::SpotifyInternalAuth(HttpClient& http, SecretStore& secrets,
                                          DefaultsStore& defaults, Workspace& workspace,
                                          Scheduler& scheduler, SpotifyConfiguration configuration,
                                          QObject* parent)
-    : QObject(parent), m_http(http), m_secrets(secrets), m_defaults(defaults),
-      m_workspace(workspace), m_scheduler(scheduler), m_configuration(std::move(configuration)),
+    : MusicServiceLogin(parent), m_http(http), m_requests(std::make_shared<HttpCancellation>()),
+      m_secrets(secrets), m_defaults(defaults), m_workspace(workspace), m_scheduler(scheduler),
+      m_configuration(std::move(configuration)),
       m_storedTokensRead(std::make_shared<SharedFlight<bool>>()) {
     startDetached(this, std::bind(&SpotifyInternalAuth::readStoredTokens, this));
 }
 
-SpotifyInternalAuth::~SpotifyInternalAuth() = default;
+SpotifyInternalAuth::~SpotifyInternalAuth() {
+    // Whatever resumes now finds this object whole; later it would find it gone.
+    m_requests->cancelNow();
+}
 
 // The store is read this once: afterwards the tokens in memory are the truth, so a removal the
 // keyring failed to carry out can't bring back the tokens of a logout.
@@ -167,17 +172,29 @@ void SpotifyInternalAuth::handleLoopbackRequest(LoopbackConnection* connection,
                                                 std::optional<QByteArray> bytes) {
     const LoopbackRedirect redirect = readLoopbackRedirect(bytes, m_expectedState);
     const bool exchanging = redirect.accepted && redirect.code && m_codeVerifier;
-    connection->replyAndClose(
-        loopbackReply(exchanging ? LoopbackOutcome::loggedIn : LoopbackOutcome::notCompleted));
     stopLoopbackListener();
-    if (!exchanging)
+    if (!exchanging) {
+        connection->replyAndClose(loopbackReply(LoopbackOutcome::notCompleted));
         return;
+    }
     const QString code = *redirect.code;
     const QString verifier = *m_codeVerifier;
     m_expectedState.reset();
     m_codeVerifier.reset();
-    startDetached(this, [this, code, verifier]() -> QCoro::Task<> {
-        co_await exchangeAuthorizationCode(code, verifier);
+    // The browser waits for the exchange's outcome; the request's own time-out bounds the wait.
+    const QPointer<LoopbackConnection> browser(connection);
+    startDetached(this, [this, browser, code, verifier]() -> QCoro::Task<> {
+        bool loggedIn = false;
+        try {
+            QCoro::Task<> exchange = exchangeAuthorizationCode(code, verifier);
+            co_await std::move(exchange);
+            loggedIn = true;
+        } catch (...) {
+            // Any failure ends the login; the page tells the user to try again.
+        }
+        if (browser)
+            browser->replyAndClose(loopbackReply(loggedIn ? LoopbackOutcome::loggedIn
+                                                          : LoopbackOutcome::notCompleted));
     });
 }
 
@@ -191,7 +208,8 @@ QCoro::Task<> SpotifyInternalAuth::exchangeAuthorizationCode(QString code, QStri
                   {QStringLiteral("code"), code},
                   {QStringLiteral("redirect_uri"), redirectURI},
                   {QStringLiteral("client_id"), m_configuration.oauthClientID},
-                  {QStringLiteral("code_verifier"), verifier}});
+                  {QStringLiteral("code_verifier"), verifier}},
+                 m_configuration.limits.accounts, m_requests);
     QPointer<SpotifyInternalAuth> self(this);
     const HttpResponse response = co_await m_http.send(request);
     if (!self)
@@ -239,7 +257,7 @@ QCoro::Task<QString> SpotifyInternalAuth::refreshAccessToken() {
 QCoro::Task<QString> SpotifyInternalAuth::shareFlight(FlightSlot slot, FlightRun run) {
     if (this->*slot)
         co_return co_await SharedFlight<QString>::result(this->*slot);
-    auto flight = std::make_shared<SharedFlight<QString>>();
+    auto flight = std::make_shared<SharedFlight<QString>>(*m_requests);
     this->*slot = flight;
     QPointer<SpotifyInternalAuth> self(this);
     std::optional<QString> token;
@@ -271,7 +289,7 @@ SpotifyInternalAuth::runRefresh(std::shared_ptr<SharedFlight<QString>> flight) {
                  {{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
                   {QStringLiteral("refresh_token"), stored->refreshToken},
                   {QStringLiteral("client_id"), m_configuration.oauthClientID}},
-                 flight->cancellation());
+                 m_configuration.limits.accounts, flight->cancellation());
     QPointer<SpotifyInternalAuth> self(this);
     const HttpResponse response = co_await m_http.send(request);
     // A reply that arrives after a logout must not log the user in again.
@@ -326,6 +344,7 @@ SpotifyInternalAuth::runClientTokenRequest(std::shared_ptr<SharedFlight<QString>
     request.headers = {{"Accept", "application/json"}, {"Content-Type", "application/json"}};
     request.body = QJsonDocument(QJsonObject{{QStringLiteral("client_data"), clientData}})
                        .toJson(QJsonDocument::Compact);
+    request.limits = m_configuration.limits.accounts;
     request.cancellation = flight->cancellation();
 
     QPointer<SpotifyInternalAuth> self(this);

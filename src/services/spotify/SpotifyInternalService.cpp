@@ -1,6 +1,7 @@
 #include "services/spotify/SpotifyInternalService.h"
 
 #include "model/MusicServiceError.h"
+#include "platform/HttpCancellation.h"
 #include "platform/HttpClient.h"
 #include "services/spotify/SpotifyInternalAuth.h"
 
@@ -33,23 +34,34 @@ const QString SpotifyInternalService::connectDeviceKey = QStringLiteral("spotify
 SpotifyInternalService::SpotifyInternalService(SpotifyInternalAuth& auth, HttpClient& http,
                                                SpotifyConfiguration configuration,
                                                SpotifyServiceContext context, QObject* parent)
-    : QObject(parent), m_auth(auth), m_http(http), m_configuration(std::move(configuration)),
-      m_context(std::move(context)) {}
+    : QObject(parent), m_auth(auth), m_http(http), m_requests(std::make_shared<HttpCancellation>()),
+      m_configuration(std::move(configuration)), m_context(std::move(context)) {}
+
+SpotifyInternalService::~SpotifyInternalService() {
+    // Whatever resumes now finds this object whole; later it would find it gone.
+    m_requests->cancelNow();
+}
 
 QCoro::Task<> SpotifyInternalService::ensureAuthorized() {
+    QPointer<SpotifyInternalService> self(this);
     QCoro::Task<> read = m_auth.storedTokensRead();
     co_await std::move(read);
+    if (!self)
+        throw CancelledError();
     if (!m_auth.isLoggedIn())
         throw MusicServiceError::spotifyNotAuthorized();
     co_return;
 }
 
 QCoro::Task<> SpotifyInternalService::prewarm() {
+    QPointer<SpotifyInternalService> self(this);
     // Both steps run: the client token needs no login.
     try {
         co_await m_auth.validAccessToken();
     } catch (const std::exception&) {
     }
+    if (!self)
+        co_return;
     try {
         co_await m_auth.validClientToken();
     } catch (const std::exception&) {
@@ -69,12 +81,14 @@ CollectionPaging SpotifyInternalService::pagingOf(SpotifyServiceCaches& caches,
             caches.likedCollectionDone};
 }
 
-QCoro::Task<QByteArray>
-SpotifyInternalService::sendWebRequest(QString path, QByteArray method,
-                                       std::optional<QByteArray> body,
-                                       std::optional<QByteArray> contentType, QByteArray accept) {
+QCoro::Task<QByteArray> SpotifyInternalService::sendWebRequest(
+    QString path, QByteArray method, std::optional<QByteArray> body,
+    std::optional<QByteArray> contentType, QByteArray accept, std::optional<HttpLimits> limits) {
+    // The token waits are the authenticator's and may outlast this object.
     QPointer<SpotifyInternalService> self(this);
     const QString accessToken = co_await m_auth.validAccessToken();
+    if (!self)
+        throw CancelledError();
     const QString clientToken = co_await m_auth.validClientToken();
     if (!self)
         throw CancelledError();
@@ -95,12 +109,14 @@ SpotifyInternalService::sendWebRequest(QString path, QByteArray method,
         request.body = *body;
         request.headers.append({"Content-Type", contentType.value_or("application/x-protobuf")});
     }
+    request.limits = limits.value_or(m_configuration.limits.webApi);
+    request.cancellation = m_requests;
 
     HttpResponse response = co_await m_http.send(request);
     if (response.status == 401) {
+        const QString renewed = co_await m_auth.refreshAccessToken();
         if (!self)
             throw CancelledError();
-        const QString renewed = co_await m_auth.refreshAccessToken();
         request.headers[0].second = "Bearer " + renewed.toUtf8();
         response = co_await m_http.send(request);
     }

@@ -8,15 +8,18 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <functional>
 #include <mutex>
 #include <optional>
 
 class DefaultsStore;
+class HttpCancellation;
 class HttpClient;
 class QRandomGenerator;
 class Scheduler;
 class SettingsStore;
 class SpotifyDesktop;
+struct SpotifyPlayerState;
 class SpotifyInternalAuth;
 
 // What the Spotify service needs of the rest of the program besides its tokens and the network.
@@ -40,6 +43,8 @@ public:
     SpotifyInternalService(SpotifyInternalAuth& auth, HttpClient& http,
                            SpotifyConfiguration configuration, SpotifyServiceContext context,
                            QObject* parent = nullptr);
+    // Ends its requests in flight first: their callers see CancelledError or no result.
+    ~SpotifyInternalService() override;
 
     QCoro::Task<> ensureAuthorized() override;
     QCoro::Task<AlbumPage> loadAlbums(ShowOnOpenSource source, std::optional<QString> playlistID,
@@ -59,10 +64,11 @@ public:
     // One request to Spotify's web APIs with both tokens: `path` (with its query) on the web-API
     // origin. Renews the access token once after a 401. Gives the body of a 2xx reply; fails
     // with the token failures, the network's own failure, or sourceUnavailable naming the path.
+    // `limits` replaces the web-API limits of the configuration.
     QCoro::Task<QByteArray> sendWebRequest(QString path, QByteArray method,
                                            std::optional<QByteArray> body,
-                                           std::optional<QByteArray> contentType,
-                                           QByteArray accept);
+                                           std::optional<QByteArray> contentType, QByteArray accept,
+                                           std::optional<HttpLimits> limits = std::nullopt);
 
     // The account's username: the setting when it holds one, else asked once per access token.
     QCoro::Task<QString> currentUsername();
@@ -96,7 +102,8 @@ private:
     void cacheAlbumDetails(const SpotifyAlbumDetails& details);
 
     // The desktop client and Connect playback
-    QCoro::Task<std::optional<QString>> runSpotifyScript(QString source);
+    // The desktop client's player; nothing when the client does not run or cannot answer.
+    QCoro::Task<std::optional<SpotifyPlayerState>> readSpotifyPlayer();
     QCoro::Task<> playWithContext(QString contextID, std::optional<QString> trackURI);
     QCoro::Task<QString> findConnectDevice();
     QCoro::Task<QString> lookUpClusterDevice();
@@ -106,11 +113,14 @@ private:
     void rememberConnectDevice(const QString& deviceID);
 
     // Artwork and Canvas
-    bool isFetchableMediaUrl(const QUrl& url) const;
+    // Whether a cover or Canvas video may come from a URL.
+    std::function<bool(const QUrl&)> mediaUrlFilter() const;
     QCoro::Task<QByteArray> download(QUrl url);
 
     SpotifyInternalAuth& m_auth;
     HttpClient& m_http;
+    // Carried by every request of this object, so that none outlives it.
+    const std::shared_ptr<HttpCancellation> m_requests;
     const SpotifyConfiguration m_configuration;
     SpotifyServiceContext m_context;
     std::mutex m_cacheMutex;

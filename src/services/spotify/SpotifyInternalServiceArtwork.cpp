@@ -2,8 +2,10 @@
 
 #include "services/spotify/SpotifyInternalService.h"
 
+#include "base/Error.h"
 #include "model/ArtworkCache.h"
 #include "platform/HttpClient.h"
+#include "services/spotify/BackgroundRead.h"
 #include "services/spotify/SpotifyMedia.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -11,29 +13,39 @@
 
 namespace {
 
-bool sameOrigin(const QUrl& a, const QUrl& b) {
-    return a.scheme() == b.scheme() && a.host() == b.host() && a.port() == b.port();
+// Cover URLs also come from album lists stored on disk: only the web, never local files; plain
+// HTTP only from the configured origins, which tests point at 127.0.0.1.
+bool isMediaUrl(const QUrl& url, const QUrl& imageOrigin, const QUrl& webApiOrigin) {
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
+        return false;
+    return url.scheme() == QLatin1String("https") || sameOrigin(url, imageOrigin) ||
+           sameOrigin(url, webApiOrigin);
 }
 
 } // namespace
 
-bool SpotifyInternalService::isFetchableMediaUrl(const QUrl& url) const {
-    // Cover URLs also come from album lists stored on disk: only the web, never local files.
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
-        return false;
-    return url.scheme() == QLatin1String("https") || sameOrigin(url, m_configuration.imageOrigin) ||
-           sameOrigin(url, m_configuration.webApiOrigin);
+std::function<bool(const QUrl&)> SpotifyInternalService::mediaUrlFilter() const {
+    return [imageOrigin = m_configuration.imageOrigin, webApiOrigin = m_configuration.webApiOrigin](
+               const QUrl& url) { return isMediaUrl(url, imageOrigin, webApiOrigin); };
 }
 
+// The reply's body, whatever its status; empty when the download fails. Throws only
+// CancelledError.
 QCoro::Task<QByteArray> SpotifyInternalService::download(QUrl url) {
-    if (!isFetchableMediaUrl(url))
-        co_return QByteArray();
     HttpRequest request;
+    // No credentials go with a cover, so it may be redirected to any host that passes.
+    request.mayRedirectTo = mediaUrlFilter();
+    if (!request.mayRedirectTo(url))
+        co_return QByteArray();
     request.url = url;
+    request.limits = m_configuration.limits.cover;
+    request.cancellation = m_requests;
     try {
         QCoro::Task<HttpResponse> send = m_http.send(request);
         const HttpResponse response = co_await std::move(send);
         co_return response.body;
+    } catch (const CancelledError&) {
+        throw;
     } catch (const std::exception&) {
         co_return QByteArray();
     }
@@ -42,15 +54,19 @@ QCoro::Task<QByteArray> SpotifyInternalService::download(QUrl url) {
 QCoro::Task<std::optional<QImage>> SpotifyInternalService::loadArtwork(Album album, int size) {
     const int target = std::max(size, 64);
     QByteArray data;
-    if (album.artworkImages)
-        if (const std::optional<ArtworkImage> chosen =
-                chooseArtworkImage(*album.artworkImages, size)) {
-            QCoro::Task<QByteArray> fetch = download(chosen->url);
+    try {
+        if (album.artworkImages)
+            if (const std::optional<ArtworkImage> chosen =
+                    chooseArtworkImage(*album.artworkImages, size)) {
+                QCoro::Task<QByteArray> fetch = download(chosen->url);
+                data = co_await std::move(fetch);
+            }
+        if (data.isEmpty() && album.artworkURL) {
+            QCoro::Task<QByteArray> fetch = download(*album.artworkURL);
             data = co_await std::move(fetch);
         }
-    if (data.isEmpty() && album.artworkURL) {
-        QCoro::Task<QByteArray> fetch = download(*album.artworkURL);
-        data = co_await std::move(fetch);
+    } catch (const CancelledError&) {
+        co_return std::nullopt; // this service or the network is going away
     }
     if (data.isEmpty())
         co_return std::nullopt;
@@ -66,12 +82,15 @@ QCoro::Task<QHash<QString, QUrl>> SpotifyInternalService::loadCanvasURLs(Album,
         co_return QHash<QString, QUrl>();
     QByteArray reply;
     try {
-        QCoro::Task<QByteArray> send = sendWebRequest(
-            QStringLiteral("/canvaz-cache/v0/canvases"), "POST", canvasRequest(trackIDs),
-            QByteArray("application/x-www-form-urlencoded"), QByteArray("application/protobuf"));
+        QCoro::Task<QByteArray> send =
+            sendWebRequest(QStringLiteral("/canvaz-cache/v0/canvases"), "POST",
+                           canvasRequest(trackIDs), QByteArray("application/x-www-form-urlencoded"),
+                           QByteArray("application/protobuf"), m_configuration.limits.canvas);
         reply = co_await std::move(send);
     } catch (const std::exception&) {
         co_return QHash<QString, QUrl>();
     }
-    co_return readCanvasReply(reply, [this](const QUrl& url) { return isFetchableMediaUrl(url); });
+    QCoro::Task<QHash<QString, QUrl>> reading =
+        readInBackground(readCanvasReply, reply, mediaUrlFilter());
+    co_return co_await std::move(reading);
 }

@@ -2,18 +2,21 @@
 
 #include "services/spotify/SpotifyInternalService.h"
 
+#include "base/ServerText.h"
 #include "model/MusicServiceError.h"
 #include "model/SettingsStore.h"
 #include "platform/HttpClient.h"
-#include "services/spotify/ProtobufWireError.h"
+#include "services/spotify/BackgroundRead.h"
 #include "services/spotify/SpotifyInternalAuth.h"
 #include "services/spotify/SpotifyUsername.h"
 
+#include <QPointer>
 #include <algorithm>
 
 namespace {
 
 constexpr int collectionPageSize = 40;
+constexpr qsizetype longestUsername = 200; // as it is shown in a message
 constexpr int maximumPagesPerCall = 200;
 const QByteArray collectionContentType = "application/vnd.collection-v2.spotify.proto";
 
@@ -34,8 +37,11 @@ Slice sliceOf(const QStringList& uris, qint64 offset, qint64 pageSize, bool more
 // Username --------------------------------------------------------------------------------------
 
 QCoro::Task<QString> SpotifyInternalService::currentUsername() {
+    QPointer<SpotifyInternalService> self(this);
     QCoro::Task<QString> token = m_auth.validAccessToken();
     const QString accessToken = co_await std::move(token);
+    if (!self)
+        throw CancelledError();
     const QString fingerprint = tokenFingerprint(accessToken);
     const QString setting = m_context.settings.spotifyUsername().trimmed();
     if (!setting.isEmpty()) {
@@ -62,8 +68,13 @@ QCoro::Task<QString> SpotifyInternalService::currentUsername() {
 }
 
 QCoro::Task<QString> SpotifyInternalService::fetchUsernameFromPathfinder() {
+    QPointer<SpotifyInternalService> self(this);
     const QString accessToken = co_await m_auth.validAccessToken();
+    if (!self)
+        throw CancelledError();
     const QString clientToken = co_await m_auth.validClientToken();
+    if (!self)
+        throw CancelledError();
     HttpRequest request;
     request.method = "POST";
     request.url = m_configuration.partnerApiOrigin;
@@ -75,6 +86,8 @@ QCoro::Task<QString> SpotifyInternalService::fetchUsernameFromPathfinder() {
         {"Accept", "application/json"},
     };
     request.body = usernameQueryBody();
+    request.limits = m_configuration.limits.accounts;
+    request.cancellation = m_requests;
     const HttpResponse response = co_await m_http.send(request);
     co_return readUsernameReply(response.status, response.body);
 }
@@ -136,19 +149,19 @@ QCoro::Task<> SpotifyInternalService::ensureCollectionURIs(Collection collection
         QCoro::Task<CollectionPage> fetch = fetchCollectionPage(collection, sent);
         const CollectionPage page = co_await std::move(fetch);
         ++requested;
-        const qsizetype added = withCaches([&](SpotifyServiceCaches& caches) {
-            return mergeCollectionPage(pagingOf(caches, collection), page, sent);
+        withCaches([&](SpotifyServiceCaches& caches) {
+            mergeCollectionPage(pagingOf(caches, collection), page, sent);
         });
-        const bool goOn = collection == Collection::likedTracks
-                              ? page.nextToken && !page.nextToken->isEmpty()
-                              : added > 0;
-        if (!goOn)
+        // A page may hold nothing of this source (liked tracks ahead of saved albums), so only
+        // the collection's end stops the paging.
+        if (!page.nextToken || page.nextToken->isEmpty())
             co_return;
     }
 }
 
 QCoro::Task<CollectionPage> SpotifyInternalService::fetchCollectionPage(Collection collection,
                                                                         QString token) {
+    QPointer<SpotifyInternalService> self(this);
     const QString username = co_await currentUsername();
     const QByteArray body = collectionRequest(username, token, collectionPageSize);
     QByteArray reply;
@@ -159,11 +172,16 @@ QCoro::Task<CollectionPage> SpotifyInternalService::fetchCollectionPage(Collecti
         reply = co_await std::move(request);
     } catch (const MusicServiceError& error) {
         throw MusicServiceError::sourceUnavailable(
-            QStringLiteral("%1 (username sent: %2)").arg(error.message(), username));
+            QStringLiteral("%1 (username sent: %2)")
+                .arg(error.message(), cutServerText(username, longestUsername)));
     }
-    if (collection == Collection::savedAlbums)
-        co_return readCollectionReply(reply, albumURIPrefix, true);
-    co_return readCollectionReply(reply, trackURIPrefix, false);
+    const bool savedAlbums = collection == Collection::savedAlbums;
+    QCoro::Task<CollectionPage> reading = readInBackground(
+        readCollectionReply, reply, savedAlbums ? albumURIPrefix : trackURIPrefix, savedAlbums);
+    const CollectionPage page = co_await std::move(reading);
+    if (!self)
+        throw CancelledError();
+    co_return page;
 }
 
 QCoro::Task<AlbumPage> SpotifyInternalService::loadPlaylistPage(QString playlistID, qint64 offset,
@@ -183,6 +201,7 @@ QCoro::Task<AlbumPage> SpotifyInternalService::loadPlaylistPage(QString playlist
 }
 
 QCoro::Task<QStringList> SpotifyInternalService::playlistTrackURIs(QString playlistID) {
+    QPointer<SpotifyInternalService> self(this);
     if (const std::optional<QStringList> cached =
             withCaches([&](SpotifyServiceCaches& caches) -> std::optional<QStringList> {
                 const auto found = caches.playlistTrackURIsCache.constFind(playlistID);
@@ -203,7 +222,10 @@ QCoro::Task<QStringList> SpotifyInternalService::playlistTrackURIs(QString playl
                            QString::fromLatin1(QUrl::toPercentEncoding(playlistID)),
                        "GET", std::nullopt, std::nullopt, "application/x-protobuf");
     const QByteArray reply = co_await std::move(request);
-    const QStringList uris = readPlaylistTrackURIs(reply);
+    QCoro::Task<QStringList> reading = readInBackground(readPlaylistTrackURIs, reply);
+    const QStringList uris = co_await std::move(reading);
+    if (!self)
+        throw CancelledError();
     withCaches([&](SpotifyServiceCaches& caches) {
         caches.playlistTrackURIsCache.insert(playlistID, uris);
     });
@@ -240,34 +262,18 @@ QCoro::Task<QList<Album>> SpotifyInternalService::albumsForAlbumURIs(QStringList
 }
 
 QCoro::Task<QList<Album>> SpotifyInternalService::albumsForTrackURIs(QStringList uris) {
+    QPointer<SpotifyInternalService> self(this);
     QCoro::Task<QList<MetadataEntity>> fetch = fetchExtendedMetadata(uris, trackMetadataKind);
     const QList<MetadataEntity> entities = co_await std::move(fetch);
-    QHash<QString, QByteArray> payloads;
-    for (const MetadataEntity& entity : entities)
-        payloads.insert(entity.uri, entity.payload);
-
-    struct Kept {
-        AlbumTrack track;
-        QString albumID;
-    };
-    QList<Kept> kept;
+    QCoro::Task<QList<TrackOfAlbum>> reading =
+        readInBackground(readTracksWithAlbums, entities, uris);
+    const QList<TrackOfAlbum> kept = co_await std::move(reading);
+    if (!self)
+        throw CancelledError();
     QStringList albumIDs;
-    for (const QString& uri : uris) {
-        const auto payload = payloads.constFind(uri);
-        if (payload == payloads.cend())
-            continue;
-        try {
-            const ProtobufMessage message = ProtobufMessage::parse(*payload);
-            const std::optional<AlbumTrack> track = parseTrack(message, uri);
-            const std::optional<QString> albumID = track ? albumIDOfTrack(message) : std::nullopt;
-            if (!albumID)
-                continue;
-            kept.append({*track, *albumID});
-            if (!albumIDs.contains(*albumID))
-                albumIDs.append(*albumID);
-        } catch (const ProtobufWireError&) {
-        }
-    }
+    for (const TrackOfAlbum& pair : kept)
+        if (!albumIDs.contains(pair.albumID))
+            albumIDs.append(pair.albumID);
 
     QHash<QString, QUrl> artwork;
     QStringList missing;
@@ -295,7 +301,7 @@ QCoro::Task<QList<Album>> SpotifyInternalService::albumsForTrackURIs(QStringList
     }
 
     QList<Album> albums;
-    for (const Kept& pair : kept) {
+    for (const TrackOfAlbum& pair : kept) {
         const auto url = artwork.constFind(pair.albumID);
         albums.append(
             Album{.id = pair.track.id,
@@ -313,6 +319,7 @@ QCoro::Task<QList<Album>> SpotifyInternalService::albumsForTrackURIs(QStringList
 // Playlists -------------------------------------------------------------------------------------
 
 QCoro::Task<QList<UserPlaylist>> SpotifyInternalService::loadPlaylists() {
+    QPointer<SpotifyInternalService> self(this);
     if (const std::optional<QList<UserPlaylist>> cached =
             withCaches([](SpotifyServiceCaches& caches) { return caches.rootlistCache; }))
         co_return *cached;
@@ -325,7 +332,10 @@ QCoro::Task<QList<UserPlaylist>> SpotifyInternalService::loadPlaylists() {
     QCoro::Task<QByteArray> request =
         sendWebRequest(path, "GET", std::nullopt, std::nullopt, "application/x-protobuf");
     const QByteArray reply = co_await std::move(request);
-    const QList<UserPlaylist> playlists = readRootlist(reply);
+    QCoro::Task<QList<UserPlaylist>> reading = readInBackground(readRootlist, reply);
+    const QList<UserPlaylist> playlists = co_await std::move(reading);
+    if (!self)
+        throw CancelledError();
     withCaches([&](SpotifyServiceCaches& caches) { caches.rootlistCache = playlists; });
     co_return playlists;
 }

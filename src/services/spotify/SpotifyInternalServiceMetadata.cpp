@@ -3,24 +3,19 @@
 #include "services/spotify/SpotifyInternalService.h"
 
 #include "model/MusicServiceError.h"
-#include "services/spotify/ProtobufWireError.h"
+#include "services/spotify/BackgroundRead.h"
+
+#include <QPointer>
 
 namespace {
 
 const QByteArray protobufType = "application/x-protobuf";
 
-std::optional<ProtobufMessage> parsed(const QByteArray& payload) {
-    try {
-        return ProtobufMessage::parse(payload);
-    } catch (const ProtobufWireError&) {
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 QCoro::Task<QList<MetadataEntity>> SpotifyInternalService::fetchExtendedMetadata(QStringList uris,
                                                                                  int kind) {
+    QPointer<SpotifyInternalService> self(this);
     QList<MetadataEntity> entities;
     // One batch after the other, never in parallel.
     for (qsizetype start = 0; start < uris.size(); start += metadataBatchSize) {
@@ -29,37 +24,42 @@ QCoro::Task<QList<MetadataEntity>> SpotifyInternalService::fetchExtendedMetadata
                            extendedMetadataRequest(uris.mid(start, metadataBatchSize), kind),
                            protobufType, protobufType);
         const QByteArray reply = co_await std::move(request);
-        entities.append(readExtendedMetadataReply(reply));
+        QCoro::Task<QList<MetadataEntity>> reading =
+            readInBackground(readExtendedMetadataReply, reply);
+        entities.append(co_await std::move(reading));
+        if (!self)
+            throw CancelledError();
     }
     co_return entities;
 }
 
 QCoro::Task<QList<SpotifyAlbumDetails>>
 SpotifyInternalService::fetchAlbumDetails(QStringList albumURIs) {
+    QPointer<SpotifyInternalService> self(this);
     QCoro::Task<QList<MetadataEntity>> fetch = fetchExtendedMetadata(albumURIs, albumMetadataKind);
     const QList<MetadataEntity> entities = co_await std::move(fetch);
-    QList<SpotifyAlbumDetails> albums;
-    for (const MetadataEntity& entity : entities) {
-        const std::optional<ProtobufMessage> message = parsed(entity.payload);
-        std::optional<SpotifyAlbumDetails> details =
-            message ? parseAlbum(*message, entity.uri, m_configuration.imageOrigin) : std::nullopt;
-        if (!details)
+    QCoro::Task<QList<SpotifyAlbumDetails>> reading =
+        readInBackground(readAlbums, entities, m_configuration.imageOrigin);
+    QList<SpotifyAlbumDetails> albums = co_await std::move(reading);
+    if (!self)
+        throw CancelledError();
+    for (SpotifyAlbumDetails& details : albums) {
+        if (!details.tracks.isEmpty() || details.trackIDs.isEmpty())
             continue;
-        if (details->tracks.isEmpty() && !details->trackIDs.isEmpty()) {
-            // The album names its tracks only by ID: their metadata comes separately.
-            QStringList trackURIs;
-            for (const QString& id : std::as_const(details->trackIDs))
-                trackURIs.append(trackURIPrefix + id);
-            try {
-                QCoro::Task<QList<AlbumTrack>> completion = fetchTracks(trackURIs);
-                const QList<AlbumTrack> tracks = co_await std::move(completion);
-                if (!tracks.isEmpty())
-                    details->tracks = tracks;
-            } catch (const std::exception&) {
-                // The album stays without tracks.
-            }
+        // The album names its tracks only by ID: their metadata comes separately.
+        QStringList trackURIs;
+        for (const QString& id : std::as_const(details.trackIDs))
+            trackURIs.append(trackURIPrefix + id);
+        try {
+            QCoro::Task<QList<AlbumTrack>> completion = fetchTracks(trackURIs);
+            const QList<AlbumTrack> tracks = co_await std::move(completion);
+            if (!tracks.isEmpty())
+                details.tracks = tracks;
+        } catch (const std::exception&) {
+            // The album stays without tracks.
         }
-        albums.append(*details);
+        if (!self)
+            throw CancelledError();
     }
     co_return albums;
 }
@@ -67,14 +67,8 @@ SpotifyInternalService::fetchAlbumDetails(QStringList albumURIs) {
 QCoro::Task<QList<AlbumTrack>> SpotifyInternalService::fetchTracks(QStringList trackURIs) {
     QCoro::Task<QList<MetadataEntity>> fetch = fetchExtendedMetadata(trackURIs, trackMetadataKind);
     const QList<MetadataEntity> entities = co_await std::move(fetch);
-    QList<AlbumTrack> tracks;
-    for (const MetadataEntity& entity : entities) {
-        const std::optional<ProtobufMessage> message = parsed(entity.payload);
-        if (const std::optional<AlbumTrack> track =
-                message ? parseTrack(*message, entity.uri) : std::nullopt)
-            tracks.append(*track);
-    }
-    sortTracks(tracks);
+    QCoro::Task<QList<AlbumTrack>> reading = readInBackground(readTracks, entities);
+    const QList<AlbumTrack> tracks = co_await std::move(reading);
     co_return tracks;
 }
 
@@ -116,13 +110,14 @@ QCoro::Task<QList<AlbumTrack>> SpotifyInternalService::loadTracks(Album album) {
 }
 
 QCoro::Task<std::optional<QString>> SpotifyInternalService::albumIDForTrack(QString trackID) {
+    QPointer<SpotifyInternalService> self(this);
     QCoro::Task<QList<MetadataEntity>> fetch =
         fetchExtendedMetadata({trackURIPrefix + trackID}, trackMetadataKind);
     const QList<MetadataEntity> entities = co_await std::move(fetch);
-    if (entities.isEmpty())
-        co_return std::nullopt;
-    const std::optional<ProtobufMessage> message = parsed(entities.constFirst().payload);
-    const std::optional<QString> albumID = message ? albumIDOfTrack(*message) : std::nullopt;
+    QCoro::Task<std::optional<QString>> reading = readInBackground(readAlbumIDOfTrack, entities);
+    const std::optional<QString> albumID = co_await std::move(reading);
+    if (!self)
+        throw CancelledError();
     if (albumID)
         withCaches([&](SpotifyServiceCaches& caches) {
             caches.albumIDByTrackID.insert(trackID, *albumID);

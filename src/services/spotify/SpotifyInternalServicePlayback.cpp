@@ -9,8 +9,8 @@
 #include "platform/DefaultsStore.h"
 #include "platform/SpotifyDesktop.h"
 #include "services/spotify/SpotifyConnect.h"
-#include "services/spotify/SpotifyScripts.h"
 
+#include <QPointer>
 #include <QRandomGenerator>
 
 using namespace std::chrono_literals;
@@ -33,21 +33,30 @@ QString describe(const std::exception& error) {
 
 // What is playing -------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<QString>> SpotifyInternalService::runSpotifyScript(QString source) {
+QCoro::Task<std::optional<SpotifyPlayerState>> SpotifyInternalService::readSpotifyPlayer() {
+    // The desktop client may answer after this object is gone: then only CancelledError.
+    QPointer<SpotifyInternalService> self(this);
     QCoro::Task<bool> running = m_context.desktop.isRunning();
-    if (!co_await std::move(running))
+    const bool isRunning = co_await std::move(running);
+    if (!self)
+        throw CancelledError();
+    if (!isRunning)
         co_return std::nullopt;
-    QCoro::Task<std::optional<QString>> run = m_context.desktop.runScript(source);
-    const std::optional<QString> reply = co_await std::move(run);
-    co_return reply;
+    QCoro::Task<std::optional<SpotifyPlayerState>> read = m_context.desktop.playerState();
+    const std::optional<SpotifyPlayerState> player = co_await std::move(read);
+    if (!self)
+        throw CancelledError();
+    co_return player;
 }
 
 QCoro::Task<std::optional<QString>> SpotifyInternalService::fetchCurrentTrackID() {
-    QCoro::Task<std::optional<QString>> run = runSpotifyScript(SpotifyScripts::currentTrack());
-    const std::optional<QString> reply = co_await std::move(run);
-    if (!reply || reply->isEmpty())
+    QCoro::Task<std::optional<SpotifyPlayerState>> read = readSpotifyPlayer();
+    const std::optional<SpotifyPlayerState> player = co_await std::move(read);
+    // A stopped player has no current track, whatever it names.
+    if (!player || player->playback == SpotifyPlayerState::Playback::stopped ||
+        player->trackURL.isEmpty())
         co_return std::nullopt;
-    co_return trackIDFromURI(*reply);
+    co_return trackIDFromURI(player->trackURL);
 }
 
 QCoro::Task<std::optional<QString>> SpotifyInternalService::fetchNowPlayingAlbumID() {
@@ -72,14 +81,11 @@ QCoro::Task<std::optional<QString>> SpotifyInternalService::fetchNowPlayingAlbum
 }
 
 QCoro::Task<bool> SpotifyInternalService::checkAlbumPlaying(Album album) {
-    QCoro::Task<std::optional<QString>> run = runSpotifyScript(SpotifyScripts::playingCheck());
-    const std::optional<QString> reply = co_await std::move(run);
-    if (!reply)
+    QCoro::Task<std::optional<SpotifyPlayerState>> read = readSpotifyPlayer();
+    const std::optional<SpotifyPlayerState> player = co_await std::move(read);
+    if (!player || player->playback != SpotifyPlayerState::Playback::playing)
         co_return false;
-    const QStringList fields = reply->split(QChar(31));
-    if (fields.size() != 2 || fields[0] != QLatin1String("yes"))
-        co_return false;
-    const std::optional<QString> trackID = trackIDFromURI(fields[1]);
+    const std::optional<QString> trackID = trackIDFromURI(player->trackURL);
     if (!trackID)
         co_return false;
     if (album.trackID)
@@ -111,6 +117,7 @@ QCoro::Task<> SpotifyInternalService::playAlbum(Album album) {
         co_await std::move(play);
         co_return;
     }
+    QPointer<SpotifyInternalService> self(this);
     std::optional<QString> trackURI;
     try {
         QCoro::Task<QList<AlbumTrack>> load = loadTracks(album);
@@ -124,6 +131,8 @@ QCoro::Task<> SpotifyInternalService::playAlbum(Album album) {
     } catch (const std::exception&) {
         // Without its tracks the album plays from the start of its context.
     }
+    if (!self)
+        throw CancelledError();
     QCoro::Task<> play = playWithContext(album.id, trackURI);
     co_await std::move(play);
 }
@@ -136,17 +145,23 @@ QCoro::Task<> SpotifyInternalService::playTrack(Album album, AlbumTrack track) {
 
 QCoro::Task<> SpotifyInternalService::playWithContext(QString contextID,
                                                       std::optional<QString> trackURI) {
+    QPointer<SpotifyInternalService> self(this);
     QCoro::Task<QString> find = findConnectDevice();
     const QString device = co_await std::move(find);
     QCoro::Task<> transfer = transferPlayback(device);
     co_await std::move(transfer);
+    if (!self)
+        throw CancelledError(); // a failed transfer ends quietly, also when it found this gone
     QCoro::Task<> play = sendPlayCommand(device, contextID, trackURI);
     co_await std::move(play);
 }
 
 QCoro::Task<QString> SpotifyInternalService::findConnectDevice() {
+    QPointer<SpotifyInternalService> self(this);
     QCoro::Task<bool> checkRunning = m_context.desktop.isRunning();
     const bool running = co_await std::move(checkRunning);
+    if (!self)
+        throw CancelledError();
     if (running) {
         const std::optional<QString> cached =
             withCaches([](SpotifyServiceCaches& caches) { return caches.connectDeviceIDCache; });
@@ -159,8 +174,10 @@ QCoro::Task<QString> SpotifyInternalService::findConnectDevice() {
             co_return remembered;
         }
     } else {
-        QCoro::Task<bool> start = m_context.desktop.runCommand(SpotifyScripts::activate());
+        QCoro::Task<bool> start = m_context.desktop.activate();
         co_await std::move(start);
+        if (!self)
+            throw CancelledError();
         withCaches([](SpotifyServiceCaches& caches) { caches.launchedSpotifyForPlayback = true; });
     }
     QCoro::Task<QString> lookUp = lookUpClusterDevice();
@@ -170,6 +187,7 @@ QCoro::Task<QString> SpotifyInternalService::findConnectDevice() {
 }
 
 QCoro::Task<QString> SpotifyInternalService::lookUpClusterDevice() {
+    QPointer<SpotifyInternalService> self(this);
     bool waitingLinePrinted = false;
     for (int request = 1;; ++request) {
         QByteArray reply;
@@ -199,10 +217,15 @@ QCoro::Task<QString> SpotifyInternalService::lookUpClusterDevice() {
         }
         QCoro::Task<> pause = m_context.scheduler.sleep(clusterPollInterval);
         co_await std::move(pause);
+        if (!self)
+            throw CancelledError();
         if (request < clusterRequestLimit)
             continue;
         QCoro::Task<bool> checkRunning = m_context.desktop.isRunning();
-        if (co_await std::move(checkRunning)) {
+        const bool running = co_await std::move(checkRunning);
+        if (!self)
+            throw CancelledError();
+        if (running) {
             qCInfo(lcSpotify, "cluster listed no devices, using known Mac device ID");
             co_return m_configuration.fallbackConnectDeviceID;
         }
@@ -235,6 +258,7 @@ QCoro::Task<> SpotifyInternalService::sendPlayCommand(QString deviceID, QString 
         contextID, trackURI, m_context.settings.playbackOrder() == PlaybackOrder::shuffled);
     const QString path =
         QStringLiteral("/connect-state/v1/player/command/from/%1/to/%1").arg(deviceID);
+    QPointer<SpotifyInternalService> self(this);
     for (int attempt = 1;; ++attempt) {
         std::exception_ptr failure;
         try {
@@ -253,8 +277,12 @@ QCoro::Task<> SpotifyInternalService::sendPlayCommand(QString deviceID, QString 
                 m_context.desktop.hide();
             co_return;
         }
+        if (!self)
+            throw CancelledError();
         QCoro::Task<> pause = m_context.scheduler.sleep(playRetryPause);
         co_await std::move(pause);
+        if (!self)
+            throw CancelledError();
         if (attempt >= playAttempts)
             std::rethrow_exception(failure);
     }

@@ -1,13 +1,18 @@
 #include "services/spotify/SpotifyMetadata.h"
 
+#include "base/ServerText.h"
 #include "services/spotify/ProtobufWireError.h"
 #include "services/spotify/ProtobufWriting.h"
 
+#include <QHash>
 #include <algorithm>
 
 namespace {
 
 const QLatin1StringView trackPrefix("spotify:track:");
+
+// Longer than any real title or list of artists; the cards show no more.
+constexpr qsizetype longestName = 500;
 
 // The first field `number` when it is length-delimited.
 std::optional<QByteArrayView> firstPayload(const ProtobufMessage& message, qint64 number) {
@@ -36,7 +41,7 @@ QString artistNames(const ProtobufMessage& message, qint64 number) {
         if (const std::optional<QByteArrayView> name = firstPayload(artist, 2))
             if (const std::optional<QString> text = utf8Text(*name))
                 names.append(*text);
-    return names.join(QStringLiteral(", "));
+    return cutServerText(names.join(QStringLiteral(", ")), longestName);
 }
 
 qint64 durationSeconds(const ProtobufMessage& track) {
@@ -155,7 +160,7 @@ std::optional<AlbumTrack> parseTrack(const ProtobufMessage& track, const QString
     if (!title || title->isEmpty())
         return std::nullopt;
     return AlbumTrack{.id = *id,
-                      .title = *title,
+                      .title = cutServerText(*title, longestName),
                       .artist = artistNames(track, 4),
                       .durationSeconds = durationSeconds(track),
                       .trackNumber = signedField(track, 5).value_or(0),
@@ -182,6 +187,66 @@ void sortTracks(QList<AlbumTrack>& tracks) {
     });
 }
 
+namespace {
+
+std::optional<ProtobufMessage> parsedPayload(const QByteArray& payload) {
+    try {
+        return ProtobufMessage::parse(payload);
+    } catch (const ProtobufWireError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+QList<SpotifyAlbumDetails> readAlbums(const QList<MetadataEntity>& entities,
+                                      const QUrl& imageOrigin) {
+    QList<SpotifyAlbumDetails> albums;
+    for (const MetadataEntity& entity : entities) {
+        const std::optional<ProtobufMessage> message = parsedPayload(entity.payload);
+        if (std::optional<SpotifyAlbumDetails> details =
+                message ? parseAlbum(*message, entity.uri, imageOrigin) : std::nullopt)
+            albums.append(std::move(*details));
+    }
+    return albums;
+}
+
+QList<AlbumTrack> readTracks(const QList<MetadataEntity>& entities) {
+    QList<AlbumTrack> tracks;
+    for (const MetadataEntity& entity : entities) {
+        const std::optional<ProtobufMessage> message = parsedPayload(entity.payload);
+        if (const std::optional<AlbumTrack> track =
+                message ? parseTrack(*message, entity.uri) : std::nullopt)
+            tracks.append(*track);
+    }
+    sortTracks(tracks);
+    return tracks;
+}
+
+QList<TrackOfAlbum> readTracksWithAlbums(const QList<MetadataEntity>& entities,
+                                         const QStringList& uris) {
+    QHash<QString, QByteArray> payloads;
+    for (const MetadataEntity& entity : entities)
+        payloads.insert(entity.uri, entity.payload);
+    QList<TrackOfAlbum> tracks;
+    for (const QString& uri : uris) {
+        const auto payload = payloads.constFind(uri);
+        const std::optional<ProtobufMessage> message =
+            payload != payloads.cend() ? parsedPayload(*payload) : std::nullopt;
+        const std::optional<AlbumTrack> track = message ? parseTrack(*message, uri) : std::nullopt;
+        if (const std::optional<QString> albumID = track ? albumIDOfTrack(*message) : std::nullopt)
+            tracks.append({*track, *albumID});
+    }
+    return tracks;
+}
+
+std::optional<QString> readAlbumIDOfTrack(const QList<MetadataEntity>& entities) {
+    if (entities.isEmpty())
+        return std::nullopt;
+    const std::optional<ProtobufMessage> message = parsedPayload(entities.constFirst().payload);
+    return message ? albumIDOfTrack(*message) : std::nullopt;
+}
+
 QString withoutPrefix(const QString& text, QLatin1StringView prefix) {
     return text.startsWith(prefix) ? text.mid(prefix.size()) : text;
 }
@@ -205,7 +270,7 @@ std::optional<SpotifyAlbumDetails> parseAlbum(const ProtobufMessage& album, cons
             if (!title)
                 continue;
             details.tracks.append({.id = *trackID,
-                                   .title = *title,
+                                   .title = cutServerText(*title, longestName),
                                    .artist = artistNames(track, 4),
                                    .durationSeconds = durationSeconds(track),
                                    .trackNumber = signedField(track, 5).value_or(0),
@@ -216,7 +281,7 @@ std::optional<SpotifyAlbumDetails> parseAlbum(const ProtobufMessage& album, cons
     sortTracks(details.tracks);
 
     const QList<ArtworkImage> images = parseArtworkImages(album, imageOrigin);
-    std::optional<QUrl> widest;
+    std::optional<UrlText> widest;
     qint64 widestWidth = 0;
     for (const ArtworkImage& image : images) {
         if (!widest || image.width > widestWidth) {
@@ -226,7 +291,7 @@ std::optional<SpotifyAlbumDetails> parseAlbum(const ProtobufMessage& album, cons
     }
     details.album =
         Album{.id = id,
-              .title = *name,
+              .title = cutServerText(*name, longestName),
               .artist = artistNames(album, 3),
               .artworkURL = widest,
               .groupingKey = id,

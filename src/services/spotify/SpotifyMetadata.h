@@ -58,5 +58,23 @@ std::optional<SpotifyAlbumDetails> parseAlbum(const ProtobufMessage& album, cons
 // Tracks by disc, then track number; equal keys keep their order.
 void sortTracks(QList<AlbumTrack>& tracks);
 
+// The albums of album payloads, in entity order; a payload that does not parse, or has no name,
+// is left out.
+QList<SpotifyAlbumDetails> readAlbums(const QList<MetadataEntity>& entities,
+                                      const QUrl& imageOrigin);
+// The tracks of track payloads, sorted; a payload that does not parse, or is no track, is left out.
+QList<AlbumTrack> readTracks(const QList<MetadataEntity>& entities);
+
+struct TrackOfAlbum {
+    AlbumTrack track;
+    QString albumID;
+};
+// For each of `uris` in turn whose track payload is among `entities` and names its album: the
+// track with that album's ID.
+QList<TrackOfAlbum> readTracksWithAlbums(const QList<MetadataEntity>& entities,
+                                         const QStringList& uris);
+// The album ID that the first entity's track payload names.
+std::optional<QString> readAlbumIDOfTrack(const QList<MetadataEntity>& entities);
+
 // The text after `prefix`, or the whole text when it lacks the prefix.
 QString withoutPrefix(const QString& text, QLatin1StringView prefix);

@@ -1,5 +1,6 @@
 #include "services/spotify/SpotifyUsername.h"
 
+#include "base/ServerText.h"
 #include "model/MusicServiceError.h"
 
 #include <QJsonArray>
@@ -7,6 +8,8 @@
 #include <QJsonObject>
 
 namespace {
+
+constexpr qsizetype longestServerText = 200;
 
 MusicServiceError couldNotRead(const QString& detail = {}) {
     return MusicServiceError::sourceUnavailable(
@@ -36,8 +39,9 @@ QString tokenFingerprint(const QString& accessToken) {
 
 QString readUsernameReply(int status, const QByteArray& body) {
     if (status < 200 || status > 299) {
-        const QString text =
-            QByteArrayView(body).isValidUtf8() ? QString::fromUtf8(body).left(200) : QString();
+        const QString text = QByteArrayView(body).isValidUtf8()
+                                 ? cutServerText(QString::fromUtf8(body), longestServerText)
+                                 : QString();
         throw couldNotRead(QStringLiteral(" (Pathfinder %1: %2)").arg(status).arg(text));
     }
     const QJsonDocument document = QJsonDocument::fromJson(body);
@@ -46,7 +50,8 @@ QString readUsernameReply(int status, const QByteArray& body) {
     if (!errors.isEmpty() && errors.first().isObject()) {
         const QJsonValue message = errors.first().toObject().value(QStringLiteral("message"));
         if (message.isString())
-            throw couldNotRead(QStringLiteral(" (Pathfinder: %1)").arg(message.toString()));
+            throw couldNotRead(QStringLiteral(" (Pathfinder: %1)")
+                                   .arg(cutServerText(message.toString(), longestServerText)));
     }
     const QJsonValue username = top.value(QStringLiteral("data"))
                                     .toObject()

@@ -5,6 +5,7 @@
 #include "services/applemusic/MusicAppScripts.h"
 
 #include <QFile>
+#include <future>
 
 #include <limits>
 
@@ -175,13 +176,17 @@ TEST_F(AlbumTracksTest, ClearingForgetsTheListsAndTheFile) {
 }
 
 TEST_F(AlbumTracksTest, ASaveQueuedBeforeAClearNeverBringsTheFileBack) {
-    // A large file: the prune's save merges it in, which takes a while.
     TrackLists lists;
-    for (int i = 0; i < 20000; ++i)
-        lists.insert(QStringLiteral("Album %1|X").arg(i), {AlbumTrack{.id = QString::number(i)}});
+    lists.insert(QStringLiteral("Album 1|X"), {AlbumTrack{.id = QStringLiteral("1")}});
+    lists.insert(QStringLiteral("Album 2|X"), {AlbumTrack{.id = QStringLiteral("2")}});
     ASSERT_TRUE(writeTrackCacheFile(service->trackCacheFile(), encodeTrackLists(lists)));
+    // The file's queue is held until the clear has removed the file, so the prune's save, queued
+    // before the clear, runs after it.
+    std::promise<void> release;
+    service->queueTrackFileWork([held = release.get_future().share()] { held.wait(); });
     service->pruneTrackCache({QStringLiteral("Album 1|X")});
     service->clearCaches();
+    release.set_value();
     service->waitForTrackFile();
     EXPECT_FALSE(QFile::exists(service->trackCacheFile()));
 }

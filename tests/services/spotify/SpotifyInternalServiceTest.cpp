@@ -71,8 +71,8 @@ TEST(SpotifyInternalService, ClearCachesKeepsTokensAndTheDeviceIdentifier) {
     EXPECT_EQ(rig.defaults.text(SpotifyInternalAuth::deviceIDKey), deviceID);
 }
 
-TEST(SpotifyInternalService, OperationsNotBuiltYetSaySo) {
-    ServiceRig rig;
+TEST(SpotifyInternalService, ALibraryLoadWithoutAClientTokenEndsWithItsFailureAndSendsNothingElse) {
+    ServiceRig rig; // the fake server answers the client-token request 404
     rig.start(rig.tokensExpiringIn(3600));
     SpotifyInternalService& service = rig.make();
     try {
@@ -80,5 +80,8 @@ TEST(SpotifyInternalService, OperationsNotBuiltYetSaySo) {
         ADD_FAILURE() << "no failure";
     } catch (const MusicServiceError& error) {
         EXPECT_EQ(error.kind(), MusicServiceError::Kind::sourceUnavailable);
+        EXPECT_EQ(error.message(), "Couldn't get a Spotify client token (404).");
     }
+    EXPECT_EQ(rig.http.sent, QStringList{"/v1/clienttoken"})
+        << rig.http.sent.join(" ").toStdString();
 }

@@ -100,11 +100,11 @@ TEST(SpotifyLibrary, CollectionPagesEndByTheirTokensAndTheirNews) {
         {"same token and nothing new: done", {{albumURI(a)}}, QStringLiteral("t1"), 2, false},
         {"no token: done", {{albumURI(b)}}, std::nullopt, 2, false},
         {"empty token: done", {{albumURI(b)}}, QString(), 2, false},
-        {"nothing new, other token: the call ends, more later",
+        {"nothing new, other token: paging goes on to the end",
          {{albumURI(a)}},
          QStringLiteral("t2"),
-         2,
-         true},
+         3,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,29 +121,38 @@ TEST(SpotifyLibrary, CollectionPagesEndByTheirTokensAndTheirNews) {
     }
 }
 
-TEST(SpotifyLibrary, RemovedItemsAreSkippedAndNestedAlbumURIsAreFoundWhenNoItemHasOne) {
-    SpotifyServiceRig rig;
-    const QString a = rig.addAlbum(1, "A"), b = rig.addAlbum(2, "B"), c = rig.addAlbum(3, "C");
-    serveCollection(rig, {{QString(), wire::collectionReply({{albumURI(a), 1},
-                                                             {albumURI(b), 0},
-                                                             {QStringLiteral("spotify:track:x")},
-                                                             {albumURI(c)}},
-                                                            std::nullopt)}});
-    EXPECT_EQ(idsOf(rig.run(rig.service->loadAlbums(ShowOnOpenSource::recentlyPlayed, std::nullopt,
-                                                    0, 10))
-                        .albums),
-              QStringList({b, c}));
-
-    SpotifyServiceRig nested;
-    nested.metadata = rig.metadata;
-    serveCollection(nested,
-                    {{QString(), wire::bytes(7, wire::bytes(1, wire::text(4, albumURI(c)) +
-                                                                   wire::text(5, albumURI(a))))}});
-    EXPECT_EQ(idsOf(nested
-                        .run(nested.service->loadAlbums(ShowOnOpenSource::recentlyPlayed,
+TEST(SpotifyLibrary, RemovedItemsAreSkippedAndNestedAlbumURIsCountOnlyWhenNoItemNamesAnAlbum) {
+    struct Case {
+        const char* name;
+        QByteArray reply;
+        QStringList expected; // album IDs
+    };
+    SpotifyServiceRig ids;
+    const QString a = ids.addAlbum(1, "A"), b = ids.addAlbum(2, "B"), c = ids.addAlbum(3, "C");
+    const QString track = QStringLiteral("spotify:track:x");
+    const Case cases[] = {
+        {"removed skipped, 0 taken, tracks passed over",
+         wire::collectionReply({{albumURI(a), 1}, {albumURI(b), 0}, {track}, {albumURI(c)}},
+                               std::nullopt),
+         {b, c}},
+        {"every album removed: none, not even found by the search",
+         wire::collectionReply({{albumURI(a), 1}, {track}, {albumURI(b), 2}, {albumURI(c), 1}},
+                               std::nullopt),
+         {}},
+        {"no item names an album: the nested ones",
+         wire::bytes(7, wire::bytes(1, wire::text(4, albumURI(c)) + wire::text(5, albumURI(a)))),
+         {c, a}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpotifyServiceRig rig;
+        rig.metadata = ids.metadata;
+        serveCollection(rig, {{QString(), c.reply}});
+        EXPECT_EQ(idsOf(rig.run(rig.service->loadAlbums(ShowOnOpenSource::recentlyPlayed,
                                                         std::nullopt, 0, 10))
-                        .albums),
-              QStringList({c, a}));
+                            .albums),
+                  c.expected);
+    }
 }
 
 TEST(SpotifyLibrary, TheSearchForNestedAlbumURIsStopsSixtyFourLevelsDown) {
@@ -159,18 +168,76 @@ TEST(SpotifyLibrary, TheSearchForNestedAlbumURIsStopsSixtyFourLevelsDown) {
 }
 
 TEST(SpotifyLibrary, ACallStopsAfterTwoHundredPages) {
-    SpotifyServiceRig rig;
-    // Every reply names a new token and no liked track.
-    rig.server.routeTo("POST", collectionPath, [](const RecordedRequest& request) {
-        return FakeHttpReply::answer(
-            200, wire::collectionReply({{QStringLiteral("spotify:album:x")}},
-                                       sentToken(request) + QStringLiteral("n")));
-    });
-    const AlbumPage page =
-        rig.run(rig.service->loadAlbums(ShowOnOpenSource::likedSongs, std::nullopt, 0, 40));
-    EXPECT_EQ(rig.requestsTo(collectionPath).size(), 200);
-    EXPECT_TRUE(page.albums.isEmpty());
-    EXPECT_TRUE(page.hasMore);
+    struct Case {
+        ShowOnOpenSource source;
+        QString otherKind; // what every page holds: never an item of the source's kind
+    };
+    for (const Case& c :
+         {Case{ShowOnOpenSource::likedSongs, QStringLiteral("spotify:album:x")},
+          Case{ShowOnOpenSource::recentlyPlayed, QStringLiteral("spotify:track:x")}}) {
+        SCOPED_TRACE(c.otherKind.toStdString());
+        SpotifyServiceRig rig;
+        // Every reply names a new token.
+        rig.server.routeTo("POST", collectionPath, [c](const RecordedRequest& request) {
+            return FakeHttpReply::answer(
+                200,
+                wire::collectionReply({{c.otherKind}}, sentToken(request) + QStringLiteral("n")));
+        });
+        const AlbumPage page = rig.run(rig.service->loadAlbums(c.source, std::nullopt, 0, 40));
+        EXPECT_EQ(rig.requestsTo(collectionPath).size(), 200);
+        EXPECT_TRUE(page.albums.isEmpty());
+        EXPECT_TRUE(page.hasMore);
+    }
+}
+
+TEST(SpotifyLibrary, SavedAlbumsBehindLikedTracksArePagedToAndTheCollectionsEndEndsThem) {
+    struct Case {
+        const char* name;
+        int likedTracks; // the newest entries
+        int savedAlbums; // after them
+        int firstPageAlbums;
+        bool firstPageHasMore;
+        int requests;
+    };
+    const Case cases[] = {
+        {"60 liked tracks, then 45 albums", 60, 45, 40, true, 3},
+        {"60 liked tracks, then 5 albums", 60, 5, 5, false, 2},
+        {"60 liked tracks and no album", 60, 0, 0, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpotifyServiceRig rig;
+        QList<wire::CollectionItem> entries;
+        for (int i = 0; i < c.likedTracks; ++i)
+            entries.append(wire::CollectionItem(QStringLiteral("spotify:track:liked%1").arg(i)));
+        for (int i = 1; i <= c.savedAlbums; ++i)
+            entries.append(wire::CollectionItem(
+                albumURI(rig.addAlbum(quint8(i), QStringLiteral("Album %1").arg(i)))));
+        // 40 entries a page; the token names where the next page starts.
+        rig.server.routeTo("POST", collectionPath, [entries](const RecordedRequest& request) {
+            const int start = sentToken(request).toInt();
+            const int end = std::min<int>(start + 40, entries.size());
+            return FakeHttpReply::answer(
+                200,
+                wire::collectionReply(entries.mid(start, end - start),
+                                      end < entries.size() ? std::optional(QString::number(end))
+                                                           : std::nullopt));
+        });
+
+        const AlbumPage first =
+            rig.run(rig.service->loadAlbums(ShowOnOpenSource::recentlyPlayed, std::nullopt, 0, 40));
+        EXPECT_EQ(first.albums.size(), c.firstPageAlbums);
+        EXPECT_EQ(first.albums.value(0).title, QString(c.savedAlbums > 0 ? "Album 1" : ""));
+        EXPECT_EQ(first.hasMore, c.firstPageHasMore);
+        EXPECT_EQ(rig.requestsTo(collectionPath).size(), c.requests);
+        if (!first.hasMore)
+            continue;
+        const AlbumPage rest = rig.run(rig.service->loadAlbums(
+            ShowOnOpenSource::recentlyPlayed, std::nullopt, first.albums.size(), 40));
+        EXPECT_EQ(first.albums.size() + rest.albums.size(), c.savedAlbums);
+        EXPECT_FALSE(rest.hasMore);
+        EXPECT_EQ(rig.requestsTo(collectionPath).size(), c.requests);
+    }
 }
 
 TEST(SpotifyLibrary, ARefusedCollectionRequestNamesTheUsernameSent) {

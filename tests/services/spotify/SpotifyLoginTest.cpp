@@ -1,4 +1,5 @@
 #include "SpotifyTestRig.h"
+#include "services/spotify/LoopbackConnection.h"
 #include "services/spotify/LoopbackListener.h"
 #include "services/spotify/LoopbackRedirect.h"
 #include "services/spotify/Pkce.h"
@@ -110,7 +111,8 @@ TEST(SpotifyLogin, AGoodRedirectExchangesTheCodeAndStoresTheTokens) {
     BrowserConnection browser(page.port());
     browser.send(redirect("code=c%2Bo/de&state=" + page.state()));
     EXPECT_EQ(browser.reply(), loopbackReply(LoopbackOutcome::loggedIn));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return auth.isLoggedIn(); }, socketWait));
+    // The page comes once the tokens are in.
+    EXPECT_TRUE(auth.isLoggedIn());
 
     const RecordedRequest exchange = rig.requestsTo("/api/token").value(0);
     EXPECT_EQ(exchange.header("Content-Type"), "application/x-www-form-urlencoded");
@@ -232,20 +234,28 @@ TEST(SpotifyLogin, TheListenerStopsAfterFiveMinutesWhicheverLoginIsCurrent) {
     rig.scheduler.advance(300s); // the second stop finds nothing to stop
 }
 
-TEST(SpotifyLogin, AnExchangeWithoutRefreshTokenOrRefusedStoresNothing) {
-    for (const FakeHttpReply& reply : {FakeHttpReply::answer(200, tokenReply("a", std::nullopt)),
-                                       FakeHttpReply::answer(400, "{}")}) {
+TEST(SpotifyLogin, AFailedExchangeStoresNothingAndThePageSaysSo) {
+    struct Case {
+        const char* name;
+        FakeHttpReply reply;
+    };
+    const Case cases[] = {
+        {"refused", FakeHttpReply::answer(400, "{\"error\":\"invalid_grant\"}")},
+        {"no refresh token", FakeHttpReply::answer(200, tokenReply("a", std::nullopt))},
+        {"unreadable", FakeHttpReply::answer(200, "<html>")},
+        {"no reply", FakeHttpReply::drop()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         SpotifyTestRig rig;
-        rig.server.route("POST", "/api/token", reply);
+        rig.server.route("POST", "/api/token", c.reply);
         SpotifyInternalAuth& auth = rig.start();
         auth.startLogin();
         const AuthorizePage page = lastAuthorizePage(rig.workspace);
         BrowserConnection browser(page.port());
         browser.send(redirect("code=abc&state=" + page.state()));
-        browser.reply();
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !rig.requestsTo("/api/token").isEmpty(); }, socketWait));
-        QCoreApplication::processEvents();
+        EXPECT_EQ(browser.reply(), loopbackReply(LoopbackOutcome::notCompleted));
+        EXPECT_FALSE(rig.requestsTo("/api/token").isEmpty());
         EXPECT_FALSE(auth.isLoggedIn());
         EXPECT_FALSE(rig.storedTokens());
     }
@@ -313,8 +323,9 @@ TEST(SpotifyLogin, ABrowserThatResetsBeforeTheReplyIsClosedQuietly) {
         socket.abort();
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return !listening(page.port()); }, socketWait));
-    // Let the closing connection finish its work.
-    QTest::qWait(300);
+    // The closing connection has done all it does once it is gone.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return auth.findChildren<LoopbackConnection*>().isEmpty(); },
+                                socketWait));
     qInstallMessageHandler(previous);
     EXPECT_FALSE(listening(page.port()));
     EXPECT_EQ(capturedWarnings, QStringList());

@@ -70,6 +70,7 @@ struct SpotifyTestRig {
     InMemoryDefaultsStore defaults;
     RecordingWorkspace workspace;
     std::unique_ptr<SpotifyInternalAuth> auth;
+    SpotifyRequestLimits limits; // of the objects made after it is set
 
     SpotifyTestRig() {
         scheduler.setCurrentDateTime(QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC));
@@ -82,6 +83,7 @@ struct SpotifyTestRig {
         configuration.webApiOrigin = server.baseUrl();
         configuration.partnerApiOrigin = server.baseUrl();
         configuration.imageOrigin = server.baseUrl();
+        configuration.limits = limits;
         return configuration;
     }
 

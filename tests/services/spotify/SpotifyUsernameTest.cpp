@@ -55,6 +55,8 @@ TEST(SpotifyUsername, RepliesWithoutAUsernameSayWhy) {
         {500, "\xff\xfe", "Couldn't read your Spotify username (Pathfinder 500: )."},
         {200, R"({"errors":[{"message":"nope"}],"data":{"profile":{"username":"bob"}}})",
          "Couldn't read your Spotify username (Pathfinder: nope)."},
+        {200, R"({"errors":[{"message":")" + longBody + R"("}]})",
+         "Couldn't read your Spotify username (Pathfinder: " + QString(200, 'x') + ")."},
         {200, R"({"data":{"profile":{"username":""}}})", "Couldn't read your Spotify username."},
         {200, R"({"data":{"profile":{}}})", "Couldn't read your Spotify username."},
         {200, "not json", "Couldn't read your Spotify username."},

@@ -1,5 +1,4 @@
-// The albums: the library scan, read in batches as pages ask for them.
-#include "services/applemusic/AppleMusicService.h"
+#include "services/applemusic/LibraryScanner.h"
 
 #include "model/MusicServiceError.h"
 #include "services/applemusic/AlbumPaging.h"
@@ -9,37 +8,20 @@ namespace {
 const QString libraryUnreadable = QStringLiteral("Couldn't read your Apple Music library.");
 } // namespace
 
-QCoro::Task<AlbumPage> AppleMusicService::loadAlbums(ShowOnOpenSource source,
-                                                     std::optional<QString> playlistID,
-                                                     qint64 offset, qint64 limit) {
-    switch (source) {
-    case ShowOnOpenSource::recentlyPlayed:
-        co_return co_await loadLibraryPage(offset, limit);
-    case ShowOnOpenSource::dedicatedPlaylist:
-        if (!playlistID || playlistID->isEmpty())
-            throw MusicServiceError::sourceUnavailable(
-                QStringLiteral("Choose a playlist in Preferences."));
-        co_return co_await loadTrackSourcePage(
-            MusicAppScripts::playlistTracks(*playlistID),
-            QStringLiteral("That playlist isn't in your Apple Music library."), offset, limit);
-    case ShowOnOpenSource::likedSongs:
-        co_return co_await loadTrackSourcePage(
-            MusicAppScripts::lovedTracks(),
-            QStringLiteral("Couldn't read your loved tracks from Apple Music."), offset, limit);
-    }
-    co_return AlbumPage{};
-}
+LibraryScanner::LibraryScanner(MusicAppContext& context) : m_context(context) {}
 
-QCoro::Task<AlbumPage> AppleMusicService::loadLibraryPage(qint64 offset, qint64 limit) {
+QCoro::Task<AlbumPage> LibraryScanner::loadPage(qint64 offset, qint64 limit) {
+    MusicAppBridge& bridge = m_context.bridge();
     // The Music app may be started only while nothing has been scanned in this run.
     const bool force =
-        !isMusicRunning() && m_cacheQueue.sync([this] { return m_caches.scan.albums().isEmpty(); });
+        !bridge.isMusicRunning() &&
+        m_context.withScan([](const LibraryScanState& scan) { return scan.albums().isEmpty(); });
 
     if (offset == 0) {
         if (const std::optional<qint64> total = completedScanTotal()) {
-            const std::optional<qint64> count = co_await countLibraryTracks(false);
+            const std::optional<qint64> count = co_await bridge.countLibraryTracks(false);
             if (count && *count != *total)
-                m_cacheQueue.sync([this] { m_caches.scan.reset(); });
+                resetLibraryScan();
         }
     }
 
@@ -50,8 +32,7 @@ QCoro::Task<AlbumPage> AppleMusicService::loadLibraryPage(qint64 offset, qint64 
         QHash<QString, qint64> played;
     };
     const auto snapshot = [this] {
-        return m_cacheQueue.sync([this] {
-            const LibraryScanState& scan = m_caches.scan;
+        return m_context.withScan([](const LibraryScanState& scan) {
             return Snapshot{scan.complete(), scan.hasLibrary(), scan.albums(),
                             scan.playedSeconds()};
         });
@@ -62,11 +43,11 @@ QCoro::Task<AlbumPage> AppleMusicService::loadLibraryPage(qint64 offset, qint64 
         co_return pageWithMoreFlag(lastPlayedPage(state.albums, state.played, offset, limit),
                                    offset, state.albums.size());
 
-    if (isMusicRunning() || force) {
+    if (bridge.isMusicRunning() || force) {
         const qint64 wanted = offset + limit;
         for (;;) {
-            const bool needMore = m_cacheQueue.sync([this, wanted] {
-                return !m_caches.scan.complete() && m_caches.scan.albums().size() < wanted;
+            const bool needMore = m_context.withScan([wanted](const LibraryScanState& scan) {
+                return !scan.complete() && scan.albums().size() < wanted;
             });
             if (!needMore)
                 break;
@@ -85,31 +66,29 @@ QCoro::Task<AlbumPage> AppleMusicService::loadLibraryPage(qint64 offset, qint64 
     co_return AlbumPage{lastPlayedPage(state.albums, state.played, offset, limit), false};
 }
 
-QCoro::Task<AppleMusicService::ScanStep> AppleMusicService::scanNextBatch(bool force,
-                                                                          qint64 wanted) {
+QCoro::Task<LibraryScanner::ScanStep> LibraryScanner::scanNextBatch(bool force, qint64 wanted) {
     // A second request waits for the batch in progress, then reads the state it left.
     const AsyncMutex::Lock lock = co_await m_batchMutex.lock();
 
-    const auto [done, total] = m_cacheQueue.sync([this, wanted] {
-        const LibraryScanState& scan = m_caches.scan;
+    const auto [done, total] = m_context.withScan([wanted](const LibraryScanState& scan) {
         return std::pair{scan.complete() || scan.albums().size() >= wanted, scan.totalTracks()};
     });
     if (done)
         co_return ScanStep::advanced;
     if (!total) {
-        const std::optional<qint64> count = co_await countLibraryTracks(force);
+        const std::optional<qint64> count = co_await m_context.bridge().countLibraryTracks(force);
         if (!count || *count <= 0)
             throw MusicServiceError::sourceUnavailable(libraryUnreadable);
-        m_cacheQueue.sync([this, count] { m_caches.scan.begin(*count); });
+        m_context.withScan([count](LibraryScanState& scan) { scan.begin(*count); });
     }
 
     const std::optional<LibraryScanState::BatchRange> range =
-        m_cacheQueue.sync([this] { return m_caches.scan.nextRange(); });
+        m_context.withScan([](const LibraryScanState& scan) { return scan.nextRange(); });
     // A reset cleared the count while it was read; the next step begins anew.
     if (!range)
         co_return ScanStep::advanced;
     if (range->last < range->first) {
-        m_cacheQueue.sync([this] { m_caches.scan.markComplete(); });
+        m_context.withScan([](LibraryScanState& scan) { scan.markComplete(); });
         co_return ScanStep::advanced;
     }
 
@@ -118,14 +97,15 @@ QCoro::Task<AppleMusicService::ScanStep> AppleMusicService::scanNextBatch(bool f
     if (!rows)
         co_return ScanStep::appUnavailable;
     const LibraryBatch batch = buildLibraryBatch(*rows);
-    m_cacheQueue.sync([this, &batch, &range] { m_caches.scan.merge(batch, *range); });
+    m_context.withScan([&batch, &range](LibraryScanState& scan) { scan.merge(batch, *range); });
     co_return ScanStep::advanced;
 }
 
-QCoro::Task<std::optional<QList<TrackRow>>> AppleMusicService::scanRange(qint64 first, qint64 last,
-                                                                         bool force) {
+QCoro::Task<std::optional<QList<TrackRow>>> LibraryScanner::scanRange(qint64 first, qint64 last,
+                                                                      bool force) {
+    MusicAppBridge& bridge = m_context.bridge();
     const ScriptOutcome<QString> batch =
-        co_await runGatedScript(MusicAppScripts::libraryBatch(first, last), force);
+        co_await bridge.runGatedScript(MusicAppScripts::libraryBatch(first, last), force);
     if (batch.ok())
         co_return parseTrackRows(batch.value());
     // The Music app quit or stopped answering: smaller scripts would fail the same way, and the
@@ -146,7 +126,7 @@ QCoro::Task<std::optional<QList<TrackRow>>> AppleMusicService::scanRange(qint64 
     }
 
     const ScriptOutcome<QString> single =
-        co_await runGatedScript(MusicAppScripts::libraryTrack(first), force);
+        co_await bridge.runGatedScript(MusicAppScripts::libraryTrack(first), force);
     if (single.ok())
         co_return parseTrackRows(single.value());
     if (single.error().isApplicationUnavailable())
@@ -154,15 +134,20 @@ QCoro::Task<std::optional<QList<TrackRow>>> AppleMusicService::scanRange(qint64 
     co_return QList<TrackRow>{}; // this one track cannot be read: it is left out
 }
 
-QCoro::Task<bool> AppleMusicService::checkLibraryUnchanged() {
+QCoro::Task<bool> LibraryScanner::checkLibraryUnchanged() {
     const std::optional<qint64> total = completedScanTotal();
     if (!total)
         co_return false;
-    const std::optional<qint64> count = co_await countLibraryTracks(false);
+    const std::optional<qint64> count = co_await m_context.bridge().countLibraryTracks(false);
     co_return count == total;
 }
 
-std::optional<qint64> AppleMusicService::completedScanTotal() {
-    return m_cacheQueue.sync(
-        [this] { return m_caches.scan.complete() ? m_caches.scan.totalTracks() : std::nullopt; });
+void LibraryScanner::resetLibraryScan() {
+    m_context.withScan([](LibraryScanState& scan) { scan.reset(); });
+}
+
+std::optional<qint64> LibraryScanner::completedScanTotal() {
+    return m_context.withScan([](const LibraryScanState& scan) {
+        return scan.complete() ? scan.totalTracks() : std::nullopt;
+    });
 }

@@ -1,5 +1,4 @@
-// Playback: an album or a track and the rest of its album, then the previous app brought back.
-#include "services/applemusic/AppleMusicService.h"
+#include "services/applemusic/MusicAppPlayer.h"
 
 #include "model/MusicServiceError.h"
 #include "services/applemusic/MusicAppScripts.h"
@@ -12,7 +11,13 @@ const QString trackWontStart = QStringLiteral("Couldn't start that track in Appl
 constexpr Milliseconds reactivationDelay{150};
 } // namespace
 
-QCoro::Task<> AppleMusicService::playAlbum(Album album) {
+MusicAppPlayer::MusicAppPlayer(MusicAppContext& context, MusicAppAlbumTracks& tracks,
+                               Scheduler& scheduler, Workspace& workspace,
+                               PlaybackOrderSource playbackOrder, QRandomGenerator& random)
+    : m_context(context), m_tracks(tracks), m_scheduler(scheduler), m_workspace(workspace),
+      m_playbackOrder(std::move(playbackOrder)), m_random(random) {}
+
+QCoro::Task<> MusicAppPlayer::playAlbum(Album album) {
     const std::optional<ApplicationHandle> frontmost = m_workspace.frontmostApplication();
     if (album.trackID) {
         co_await playSingleTrack(*album.trackID, frontmost);
@@ -20,7 +25,7 @@ QCoro::Task<> AppleMusicService::playAlbum(Album album) {
     }
     const PlaybackOrder order = m_playbackOrder();
     try {
-        const QList<AlbumTrack> tracks = co_await forceLoadTracks(album, true);
+        const QList<AlbumTrack> tracks = co_await m_tracks.forceLoadTracks(album, true);
         QList<MusicAppScripts::PlayListEntry> entries;
         for (const AlbumTrack& track : tracks)
             entries.append({track.id, track.databaseID});
@@ -37,14 +42,14 @@ QCoro::Task<> AppleMusicService::playAlbum(Album album) {
     reactivateApplication(frontmost);
 }
 
-QCoro::Task<> AppleMusicService::playTrack(Album album, AlbumTrack track) {
+QCoro::Task<> MusicAppPlayer::playTrack(Album album, AlbumTrack track) {
     const std::optional<ApplicationHandle> frontmost = m_workspace.frontmostApplication();
     if (album.trackID) {
         co_await playSingleTrack(*album.trackID, frontmost);
         co_return;
     }
     try {
-        const QList<AlbumTrack> tracks = co_await forceLoadTracks(album, true);
+        const QList<AlbumTrack> tracks = co_await m_tracks.forceLoadTracks(album, true);
         const auto chosen =
             std::find_if(tracks.cbegin(), tracks.cend(),
                          [&track](const AlbumTrack& t) { return t.id == track.id; });
@@ -63,8 +68,8 @@ QCoro::Task<> AppleMusicService::playTrack(Album album, AlbumTrack track) {
     reactivateApplication(frontmost);
 }
 
-QCoro::Task<> AppleMusicService::playSingleTrack(QString persistentID,
-                                                 std::optional<ApplicationHandle> frontmost) {
+QCoro::Task<> MusicAppPlayer::playSingleTrack(QString persistentID,
+                                              std::optional<ApplicationHandle> frontmost) {
     QList<MusicAppScripts::PlayListEntry> entries;
     entries.append({std::move(persistentID), std::nullopt});
     try {
@@ -75,10 +80,10 @@ QCoro::Task<> AppleMusicService::playSingleTrack(QString persistentID,
     reactivateApplication(frontmost);
 }
 
-QCoro::Task<> AppleMusicService::playTrackList(QList<MusicAppScripts::PlayListEntry> entries) {
+QCoro::Task<> MusicAppPlayer::playTrackList(QList<MusicAppScripts::PlayListEntry> entries) {
     // A track the scan has seen is copied by its database ID.
-    m_cacheQueue.sync([this, &entries] {
-        const QHash<QString, qint64>& known = m_caches.scan.databaseIDByPersistentID();
+    m_context.withScan([&entries](const LibraryScanState& scan) {
+        const QHash<QString, qint64>& known = scan.databaseIDByPersistentID();
         for (MusicAppScripts::PlayListEntry& entry : entries) {
             if (entry.databaseID)
                 continue;
@@ -89,12 +94,12 @@ QCoro::Task<> AppleMusicService::playTrackList(QList<MusicAppScripts::PlayListEn
     });
     // Playing always starts the Music app when needed.
     const ScriptOutcome<QString> outcome =
-        co_await m_scripts.runText(MusicAppScripts::play(entries), AppLaunch::allowed);
+        co_await m_context.bridge().runStartingMusic(MusicAppScripts::play(entries));
     if (!outcome.ok())
         throw MusicServiceError::playbackFailed(albumWontStart);
 }
 
-void AppleMusicService::reactivateApplication(std::optional<ApplicationHandle> application) {
+void MusicAppPlayer::reactivateApplication(std::optional<ApplicationHandle> application) {
     if (!application)
         return;
     // Holds the workspace, not the service.

@@ -1,5 +1,4 @@
-// Artwork: the first of an album's tracks whose cover decodes.
-#include "services/applemusic/AppleMusicService.h"
+#include "services/applemusic/MusicAppArtwork.h"
 
 #include "services/applemusic/ArtworkThumbnail.h"
 #include "services/applemusic/MusicAppScripts.h"
@@ -7,20 +6,24 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
-QCoro::Task<std::optional<QImage>> AppleMusicService::loadArtwork(Album album, int size) {
+MusicAppArtwork::MusicAppArtwork(MusicAppContext& context, MusicAppAlbumTracks& tracks)
+    : m_context(context), m_tracks(tracks) {}
+
+QCoro::Task<std::optional<QImage>> MusicAppArtwork::loadArtwork(Album album, int size) {
     const int maxPixelSize = artworkDecodeSize(size);
     if (album.trackID) {
-        if (!isMusicRunning())
+        if (!m_context.bridge().isMusicRunning())
             co_return std::nullopt;
         co_return co_await decodeArtwork(
             MusicAppScripts::artworkByPersistentIDWithFallback(*album.trackID), maxPixelSize);
     }
-    QStringList ids = knownTrackIDs(album.id);
+    QStringList ids = m_context.withScan(
+        [&album](const LibraryScanState& scan) { return scan.trackIDsByAlbum().value(album.id); });
     if (ids.isEmpty()) {
         // Not cached: the list serves this cover only.
         QList<AlbumTrack> tracks;
         try {
-            tracks = co_await fetchAlbumTracks(album.title, album.artist, false);
+            tracks = co_await m_tracks.fetchAlbumTracks(album.title, album.artist, false);
         } catch (...) {
             co_return std::nullopt;
         }
@@ -30,18 +33,19 @@ QCoro::Task<std::optional<QImage>> AppleMusicService::loadArtwork(Album album, i
     co_return co_await artworkOfTracks(std::move(ids), maxPixelSize);
 }
 
-QCoro::Task<std::optional<QImage>> AppleMusicService::artworkOfTracks(QStringList persistentIDs,
-                                                                      int maxPixelSize) {
-    const QHash<QString, qint64> databaseIDs = m_cacheQueue.sync([this, &persistentIDs] {
-        QHash<QString, qint64> found;
-        const QHash<QString, qint64>& known = m_caches.scan.databaseIDByPersistentID();
-        for (const QString& id : persistentIDs)
-            if (const auto databaseID = known.constFind(id); databaseID != known.cend())
-                found.insert(id, *databaseID);
-        return found;
-    });
+QCoro::Task<std::optional<QImage>> MusicAppArtwork::artworkOfTracks(QStringList persistentIDs,
+                                                                    int maxPixelSize) {
+    const QHash<QString, qint64> databaseIDs =
+        m_context.withScan([&persistentIDs](const LibraryScanState& scan) {
+            QHash<QString, qint64> found;
+            const QHash<QString, qint64>& known = scan.databaseIDByPersistentID();
+            for (const QString& id : persistentIDs)
+                if (const auto databaseID = known.constFind(id); databaseID != known.cend())
+                    found.insert(id, *databaseID);
+            return found;
+        });
     for (const QString& id : persistentIDs) {
-        if (!isMusicRunning())
+        if (!m_context.bridge().isMusicRunning())
             continue;
         const auto databaseID = databaseIDs.constFind(id);
         const QString script = databaseID != databaseIDs.cend()
@@ -54,11 +58,11 @@ QCoro::Task<std::optional<QImage>> AppleMusicService::artworkOfTracks(QStringLis
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QImage>> AppleMusicService::decodeArtwork(QString script,
-                                                                    int maxPixelSize) {
+QCoro::Task<std::optional<QImage>> MusicAppArtwork::decodeArtwork(QString script,
+                                                                  int maxPixelSize) {
     // Runs on the script host's threads like every script; a failure is no cover, not logged.
     const ScriptOutcome<QByteArray> data =
-        co_await m_scripts.runData(std::move(script), AppLaunch::never);
+        co_await m_context.bridge().runDataScript(std::move(script));
     if (!data.ok() || data.value().isEmpty())
         co_return std::nullopt;
     QFuture<std::optional<QImage>> thumbnail =
