@@ -148,10 +148,12 @@ TEST_F(CoverFlowRenderTest, TheNextCaptionWaitsForItsCard) {
         const bool visible = caption->isVisible() && caption->opacity() > 0;
         if (frame < 12)
             this->frame(QStringLiteral("wheel-step-%1").arg(frame, 2, 10, QLatin1Char('0')));
-        if (visible && title == QStringLiteral("a1"))
+        if (visible && title == QStringLiteral("a1")) {
             EXPECT_LT(std::abs(distanceOf(title)), 0.5) << "named before its card came";
-        if (visible && wasVisible)
+        }
+        if (visible && wasVisible) {
             EXPECT_EQ(title, shown) << "changed while on screen";
+        }
         shown = title;
         wasVisible = visible;
     }
