@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Qt5Compat.GraphicalEffects
 
 // A symbol from the window's own SVG files, drawn in one colour.
 Item {
@@ -21,9 +20,10 @@ Item {
         sourceSize.height: symbol.size * 2
         visible: false
     }
-    ColorOverlay {
+    ShaderEffect {
         anchors.fill: shape
-        source: shape
-        color: symbol.color
+        property var source: shape
+        property color tint: symbol.color
+        fragmentShader: "shaders/tint.frag.qsb"
     }
 }
