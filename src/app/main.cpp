@@ -4,6 +4,7 @@
 #include "model/AlbumMetadataCache.h"
 #include "model/ArtworkCache.h"
 #include "model/ArtworkStore.h"
+#include "model/GestureSwitch.h"
 #include "model/MusicServiceRegistry.h"
 #include "model/SettingsStore.h"
 #include "platform/AppPaths.h"
@@ -105,7 +106,8 @@ int main(int argc, char** argv) {
 
     const AppPaths paths = AppPaths::fromEnvironment();
     JsonFileDefaultsStore defaults(paths.defaultsFile());
-    SettingsStore settings(defaults);
+    GestureSwitch gestureSwitch;
+    SettingsStore settings(defaults, gestureSwitch);
     QtScheduler scheduler;
     DesktopWorkspace workspace;
     NetworkHttpClient http;
@@ -228,7 +230,8 @@ int main(int argc, char** argv) {
     StatusItemController statusItem(std::move(trayCollaborators));
 
     EvdevContactFrameSource touchpads;
-    GestureManager gestures(touchpads, [&settings] { return settings.summonGesture(); });
+    GestureManager gestures(touchpads, gestureSwitch,
+                            [&settings] { return settings.summonGesture(); });
 
     LaunchCollaborators launch{activation, scheduler, statusItem};
     launch.hotkeySetting = [&settings] { return settings.hotkey(); };
