@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/KeyCombo.h"
 #include "model/Enumerations.h"
-#include "model/KeyCombo.h"
 #include "model/SummonGesture.h"
 
 #include <QObject>

@@ -1,7 +1,6 @@
 #include "platform/MprisSpotifyDesktop.h"
 
 #include "platform/X11ClientWindows.h"
-#include "services/spotify/SpotifyScripts.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -21,7 +20,6 @@ namespace {
 
 const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
-const QChar fieldSeparator(31);
 // The client's windows name themselves so, whichever launcher started it.
 const QByteArray clientWindowClass = "spotify";
 
@@ -57,6 +55,15 @@ QString trackURLOf(const QVariantMap& metadata) {
     return trackID.toString();
 }
 
+// Any other status counts as paused: a track may be current, none plays.
+SpotifyPlayerState::Playback playbackOf(const QString& status) {
+    if (status == QLatin1String("Playing"))
+        return SpotifyPlayerState::Playback::playing;
+    if (status == QLatin1String("Stopped"))
+        return SpotifyPlayerState::Playback::stopped;
+    return SpotifyPlayerState::Playback::paused;
+}
+
 } // namespace
 
 const QString MprisSpotifyDesktop::serviceName = QStringLiteral("org.mpris.MediaPlayer2.spotify");
@@ -81,7 +88,7 @@ QCoro::Task<bool> MprisSpotifyDesktop::isRunning() {
     co_return runs;
 }
 
-QCoro::Task<std::optional<MprisSpotifyDesktop::PlayerState>> MprisSpotifyDesktop::readPlayer() {
+QCoro::Task<std::optional<SpotifyPlayerState>> MprisSpotifyDesktop::playerState() {
     QDBusMessage call = QDBusMessage::createMethodCall(
         m_busName, objectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
         QStringLiteral("GetAll"));
@@ -91,35 +98,14 @@ QCoro::Task<std::optional<MprisSpotifyDesktop::PlayerState>> MprisSpotifyDesktop
     if (!reply.isValid())
         co_return std::nullopt;
     const QVariantMap properties = reply.value();
-    const PlayerState state{
-        properties.value(QStringLiteral("PlaybackStatus")).toString(),
+    const SpotifyPlayerState state{
+        playbackOf(properties.value(QStringLiteral("PlaybackStatus")).toString()),
         trackURLOf(metadataMap(properties.value(QStringLiteral("Metadata")))),
     };
     co_return state;
 }
 
-QCoro::Task<std::optional<QString>> MprisSpotifyDesktop::runScript(QString source) {
-    const bool currentTrack = source == SpotifyScripts::currentTrack();
-    if (!currentTrack && source != SpotifyScripts::playingCheck())
-        co_return std::nullopt;
-    QCoro::Task<std::optional<PlayerState>> read = readPlayer();
-    const std::optional<PlayerState> player = co_await std::move(read);
-    if (!player)
-        co_return std::nullopt;
-    // The replies the client's own scripting gives: "" or "no" on anything unexpected.
-    if (currentTrack) {
-        if (player->playbackStatus == QLatin1String("Stopped"))
-            co_return QString();
-        co_return player->trackURL;
-    }
-    if (player->playbackStatus != QLatin1String("Playing"))
-        co_return QStringLiteral("no");
-    co_return QStringLiteral("yes") + fieldSeparator + player->trackURL;
-}
-
-QCoro::Task<bool> MprisSpotifyDesktop::runCommand(QString source) {
-    if (source != SpotifyScripts::activate())
-        co_return false;
+QCoro::Task<bool> MprisSpotifyDesktop::activate() {
     QStringList arguments = QProcess::splitCommand(m_startCommand);
     if (arguments.isEmpty())
         co_return false;

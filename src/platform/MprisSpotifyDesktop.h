@@ -6,12 +6,11 @@
 #include <QString>
 #include <optional>
 
-// The Spotify client on Linux through its MPRIS interface on the session bus. The current-track
-// and playing-check scripts are answered from the player's PlaybackStatus and Metadata (the
-// track's "xesam:url", else "mpris:trackid"); the activate script starts the client with
-// `startCommand`, detached. Every bus call is asynchronous. Hiding iconifies the client's X11
-// windows on `x11Display` (empty: DISPLAY's): those of the process the activate script started
-// and those of the class "spotify".
+// The Spotify client on Linux through its MPRIS interface on the session bus. The player's state
+// comes from its PlaybackStatus and Metadata (the track's "xesam:url", else "mpris:trackid");
+// activating starts the client with `startCommand`, detached. Every bus call is asynchronous.
+// Hiding iconifies the client's X11 windows on `x11Display` (empty: DISPLAY's): those of the
+// process that activating started and those of the class "spotify".
 class MprisSpotifyDesktop final : public SpotifyDesktop {
 public:
     static const QString serviceName; // "org.mpris.MediaPlayer2.spotify"
@@ -22,17 +21,11 @@ public:
                                  QByteArray x11Display = {});
 
     QCoro::Task<bool> isRunning() override;
-    QCoro::Task<std::optional<QString>> runScript(QString source) override;
-    QCoro::Task<bool> runCommand(QString source) override;
+    QCoro::Task<std::optional<SpotifyPlayerState>> playerState() override;
+    QCoro::Task<bool> activate() override;
     void hide() override;
 
 private:
-    struct PlayerState {
-        QString playbackStatus;
-        QString trackURL; // empty when the player names no track
-    };
-    QCoro::Task<std::optional<PlayerState>> readPlayer();
-
     QString m_startCommand;
     QString m_busName;
     QDBusConnection m_bus;

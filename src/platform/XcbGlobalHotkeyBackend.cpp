@@ -1,6 +1,6 @@
 #include "platform/XcbGlobalHotkeyBackend.h"
 
-#include "model/KeyCombo.h"
+#include "base/KeyCombo.h"
 #include "platform/MacKeyCodes.h"
 
 #include <QCoreApplication>

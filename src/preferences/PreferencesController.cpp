@@ -1,12 +1,12 @@
 #include "preferences/PreferencesController.h"
 
 #include "base/Detached.h"
+#include "model/MusicServiceLogin.h"
 #include "model/MusicServiceRegistry.h"
 #include "model/SettingsStore.h"
 #include "model/SummonGesture.h"
 #include "preferences/CacheFiles.h"
 #include "preferences/CacheSize.h"
-#include "services/spotify/SpotifyInternalAuth.h"
 
 #include <QVariantMap>
 
@@ -199,12 +199,12 @@ void PreferencesController::toggleShowSpotifyUsername() {
 }
 
 void PreferencesController::logInToSpotify() {
-    if (SpotifyInternalAuth* auth = spotifyAuth())
+    if (MusicServiceLogin* auth = spotifyAuth())
         auth->startLogin();
 }
 
 void PreferencesController::logOutOfSpotify() {
-    if (SpotifyInternalAuth* auth = spotifyAuth())
+    if (MusicServiceLogin* auth = spotifyAuth())
         auth->logout();
 }
 
@@ -246,7 +246,7 @@ void PreferencesController::setPlaylists(QList<UserPlaylist> playlists) {
     emit playlistsChanged();
 }
 
-SpotifyInternalAuth* PreferencesController::spotifyAuth() {
+MusicServiceLogin* PreferencesController::spotifyAuth() {
     followSpotifyAuth();
     return m_spotifyAuth;
 }
@@ -255,7 +255,7 @@ void PreferencesController::followSpotifyAuth() {
     if (m_spotifyAuth || !m_c.spotifyAuth)
         return;
     m_spotifyAuth = &m_c.spotifyAuth();
-    connect(m_spotifyAuth, &SpotifyInternalAuth::isLoggedInChanged, this,
+    connect(m_spotifyAuth, &MusicServiceLogin::isLoggedInChanged, this,
             &PreferencesController::spotifyLoggedInChanged);
     if (m_spotifyAuth->isLoggedIn())
         emit spotifyLoggedInChanged();

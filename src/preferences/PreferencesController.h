@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/KeyCombo.h"
 #include "base/Scheduler.h"
 #include "model/Enumerations.h"
-#include "model/KeyCombo.h"
 #include "model/UserPlaylist.h"
 
 #include <QList>
@@ -19,7 +19,7 @@ class CacheFiles;
 class MusicServiceRegistry;
 class Scheduler;
 class SettingsStore;
-class SpotifyInternalAuth;
+class MusicServiceLogin;
 
 // What the settings window works with beside the settings. The functions reach pieces owned
 // elsewhere (the panel and its view model, the global shortcut, the login item); each may be left
@@ -30,7 +30,7 @@ struct PreferencesCollaborators {
     Scheduler& scheduler;
     CacheFiles& cacheFiles;
     // Created on first use: reading it may open the keyring.
-    std::function<SpotifyInternalAuth&()> spotifyAuth = {};
+    std::function<MusicServiceLogin&()> spotifyAuth = {};
     // The panel: its size and corner radius from the settings, shown or not.
     std::function<void()> relayoutPanel = {};
     // The popup's view model: forget the albums so that the next show loads them anew.
@@ -152,7 +152,7 @@ private:
     void setHotkeyError(std::optional<QString> error);
     void measureCache();
     void setCacheSizeText(const QString& text);
-    SpotifyInternalAuth* spotifyAuth();
+    MusicServiceLogin* spotifyAuth();
     void followSpotifyAuth();
 
     PreferencesCollaborators m_c;
@@ -163,7 +163,7 @@ private:
     QList<UserPlaylist> m_playlists;
     std::optional<MusicServiceKind> m_serviceKindAtOpen;
     bool m_loginItemEnabled = false;
-    QPointer<SpotifyInternalAuth> m_spotifyAuth;
+    QPointer<MusicServiceLogin> m_spotifyAuth;
     // Counts playlist loads: only the latest one's answer is shown.
     quint64 m_playlistLoad = 0;
     // Counts size measurements: an older one finishing late does not overwrite a newer text.

@@ -1,6 +1,6 @@
 #include "shell/HotkeyManager.h"
 
-#include "model/KeyCombo.h"
+#include "base/KeyCombo.h"
 #include "platform/GlobalHotkeyBackend.h"
 #include "platform/SymbolicHotkeyTable.h"
 

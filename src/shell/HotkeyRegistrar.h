@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/KeyCombo.h"
+#include "base/KeyCombo.h"
 
 #include <QString>
 #include <functional>

@@ -1,6 +1,6 @@
+#include "base/KeyCombo.h"
 #include "model/Album.h"
 #include "model/AlbumTrack.h"
-#include "model/KeyCombo.h"
 #include "model/SummonGesture.h"
 #include "model/UserPlaylist.h"
 

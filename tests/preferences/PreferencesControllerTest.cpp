@@ -1,4 +1,5 @@
 #include "PreferencesFixture.h"
+#include "fakes/FakeMusicServiceLogin.h"
 
 #include "model/MusicServiceError.h"
 #include "model/SummonGesture.h"
@@ -248,6 +249,41 @@ TEST_F(Page, TheLoginSwitchShowsTheRealStatus) {
     // Turned on from the tray menu while the window is open.
     controller->showLoginItemStatus(true);
     EXPECT_TRUE(controller->loginItemEnabled());
+}
+
+TEST_F(Page, TheSpotifyLoginIsReachedOnlyWithSpotifyAndItsStateFollowed) {
+    settings.setMusicServiceKind(MusicServiceKind::appleMusic);
+    FakeMusicServiceLogin login;
+    login.loggedIn = true;
+    int logins = 0;
+    PreferencesCollaborators c = collaborators();
+    c.spotifyAuth = [&]() -> MusicServiceLogin& {
+        ++logins;
+        return login;
+    };
+    controller = std::make_unique<PreferencesController>(std::move(c));
+    QSignalSpy changes(controller.get(), &PreferencesController::spotifyLoggedInChanged);
+
+    // Opening the page over the Music app leaves the login alone.
+    controller->viewAppeared();
+    EXPECT_EQ(logins, 0);
+    EXPECT_FALSE(controller->spotifyLoggedIn());
+
+    // Choosing Spotify reaches it once and shows that it is logged in.
+    controller->setMusicServiceKind(MusicServiceKind::spotify);
+    EXPECT_EQ(logins, 1);
+    EXPECT_TRUE(controller->spotifyLoggedIn());
+    EXPECT_EQ(changes.count(), 1);
+
+    controller->logOutOfSpotify();
+    EXPECT_EQ(login.logouts, 1);
+    login.setLoggedIn(false);
+    EXPECT_FALSE(controller->spotifyLoggedIn());
+    EXPECT_EQ(changes.count(), 2);
+    controller->logInToSpotify();
+    EXPECT_EQ(login.loginsStarted, 1);
+    controller->viewAppeared();
+    EXPECT_EQ(logins, 1);
 }
 
 TEST_F(Page, ClearingEmptiesEveryCacheInOrderAndMeasuresAgainLater) {

@@ -56,7 +56,7 @@ SpotifyInternalAuth::SpotifyInternalAuth(HttpClient& http, SecretStore& secrets,
                                          DefaultsStore& defaults, Workspace& workspace,
                                          Scheduler& scheduler, SpotifyConfiguration configuration,
                                          QObject* parent)
-    : QObject(parent), m_http(http), m_requests(std::make_shared<HttpCancellation>()),
+    : MusicServiceLogin(parent), m_http(http), m_requests(std::make_shared<HttpCancellation>()),
       m_secrets(secrets), m_defaults(defaults), m_workspace(workspace), m_scheduler(scheduler),
       m_configuration(std::move(configuration)),
       m_storedTokensRead(std::make_shared<SharedFlight<bool>>()) {

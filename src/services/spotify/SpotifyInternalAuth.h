@@ -1,11 +1,11 @@
 #pragma once
 
 #include "base/Scheduler.h"
+#include "model/MusicServiceLogin.h"
 #include "services/spotify/SharedFlight.h"
 #include "services/spotify/SpotifyConfiguration.h"
 #include "services/spotify/StoredTokens.h"
 
-#include <QObject>
 #include <QPointer>
 #include <memory>
 #include <optional>
@@ -22,9 +22,8 @@ class Workspace;
 // The user's Spotify authorization: the browser login (authorization code with PKCE, redirect to
 // a one-shot loopback listener), the stored tokens with their refresh, the client token and the
 // device identifier. One instance for the program's life; main thread only.
-class SpotifyInternalAuth final : public QObject {
+class SpotifyInternalAuth final : public MusicServiceLogin {
     Q_OBJECT
-    Q_PROPERTY(bool isLoggedIn READ isLoggedIn NOTIFY isLoggedInChanged)
 public:
     static const QString tokensAccount; // "spotify-internal-tokens"
     static const QString deviceIDKey;   // "spotifyInternalDeviceID"
@@ -38,15 +37,14 @@ public:
     ~SpotifyInternalAuth() override;
 
     // False until the stored tokens have been read.
-    bool isLoggedIn() const { return m_isLoggedIn; }
+    bool isLoggedIn() const override { return m_isLoggedIn; }
     // Ends once the tokens a previous run stored have been read (or a login or logout has
     // replaced them meanwhile).
     QCoro::Task<> storedTokensRead();
 
-    // Begins a login in the browser; reports nothing (the user sees the page open, or not).
-    void startLogin();
+    void startLogin() override;
     // Forgets the tokens and the client token and aborts their requests in flight.
-    void logout();
+    void logout() override;
 
     // The access token, refreshed first when it expires within a minute.
     QCoro::Task<QString> validAccessToken();
@@ -56,9 +54,6 @@ public:
     QCoro::Task<QString> validClientToken();
     // This installation's 40-hex-digit identifier for the client-token request.
     QString internalDeviceID();
-
-signals:
-    void isLoggedInChanged();
 
 private:
     std::optional<StoredTokens> loadStoredTokens() const { return m_cachedTokens; }

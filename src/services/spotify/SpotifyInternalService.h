@@ -19,6 +19,7 @@ class QRandomGenerator;
 class Scheduler;
 class SettingsStore;
 class SpotifyDesktop;
+struct SpotifyPlayerState;
 class SpotifyInternalAuth;
 
 // What the Spotify service needs of the rest of the program besides its tokens and the network.
@@ -101,7 +102,8 @@ private:
     void cacheAlbumDetails(const SpotifyAlbumDetails& details);
 
     // The desktop client and Connect playback
-    QCoro::Task<std::optional<QString>> runSpotifyScript(QString source);
+    // The desktop client's player; nothing when the client does not run or cannot answer.
+    QCoro::Task<std::optional<SpotifyPlayerState>> readSpotifyPlayer();
     QCoro::Task<> playWithContext(QString contextID, std::optional<QString> trackURI);
     QCoro::Task<QString> findConnectDevice();
     QCoro::Task<QString> lookUpClusterDevice();

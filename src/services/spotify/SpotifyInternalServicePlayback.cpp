@@ -9,7 +9,6 @@
 #include "platform/DefaultsStore.h"
 #include "platform/SpotifyDesktop.h"
 #include "services/spotify/SpotifyConnect.h"
-#include "services/spotify/SpotifyScripts.h"
 
 #include <QPointer>
 #include <QRandomGenerator>
@@ -34,7 +33,7 @@ QString describe(const std::exception& error) {
 
 // What is playing -------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<QString>> SpotifyInternalService::runSpotifyScript(QString source) {
+QCoro::Task<std::optional<SpotifyPlayerState>> SpotifyInternalService::readSpotifyPlayer() {
     // The desktop client may answer after this object is gone: then only CancelledError.
     QPointer<SpotifyInternalService> self(this);
     QCoro::Task<bool> running = m_context.desktop.isRunning();
@@ -43,19 +42,21 @@ QCoro::Task<std::optional<QString>> SpotifyInternalService::runSpotifyScript(QSt
         throw CancelledError();
     if (!isRunning)
         co_return std::nullopt;
-    QCoro::Task<std::optional<QString>> run = m_context.desktop.runScript(source);
-    const std::optional<QString> reply = co_await std::move(run);
+    QCoro::Task<std::optional<SpotifyPlayerState>> read = m_context.desktop.playerState();
+    const std::optional<SpotifyPlayerState> player = co_await std::move(read);
     if (!self)
         throw CancelledError();
-    co_return reply;
+    co_return player;
 }
 
 QCoro::Task<std::optional<QString>> SpotifyInternalService::fetchCurrentTrackID() {
-    QCoro::Task<std::optional<QString>> run = runSpotifyScript(SpotifyScripts::currentTrack());
-    const std::optional<QString> reply = co_await std::move(run);
-    if (!reply || reply->isEmpty())
+    QCoro::Task<std::optional<SpotifyPlayerState>> read = readSpotifyPlayer();
+    const std::optional<SpotifyPlayerState> player = co_await std::move(read);
+    // A stopped player has no current track, whatever it names.
+    if (!player || player->playback == SpotifyPlayerState::Playback::stopped ||
+        player->trackURL.isEmpty())
         co_return std::nullopt;
-    co_return trackIDFromURI(*reply);
+    co_return trackIDFromURI(player->trackURL);
 }
 
 QCoro::Task<std::optional<QString>> SpotifyInternalService::fetchNowPlayingAlbumID() {
@@ -80,14 +81,11 @@ QCoro::Task<std::optional<QString>> SpotifyInternalService::fetchNowPlayingAlbum
 }
 
 QCoro::Task<bool> SpotifyInternalService::checkAlbumPlaying(Album album) {
-    QCoro::Task<std::optional<QString>> run = runSpotifyScript(SpotifyScripts::playingCheck());
-    const std::optional<QString> reply = co_await std::move(run);
-    if (!reply)
+    QCoro::Task<std::optional<SpotifyPlayerState>> read = readSpotifyPlayer();
+    const std::optional<SpotifyPlayerState> player = co_await std::move(read);
+    if (!player || player->playback != SpotifyPlayerState::Playback::playing)
         co_return false;
-    const QStringList fields = reply->split(QChar(31));
-    if (fields.size() != 2 || fields[0] != QLatin1String("yes"))
-        co_return false;
-    const std::optional<QString> trackID = trackIDFromURI(fields[1]);
+    const std::optional<QString> trackID = trackIDFromURI(player->trackURL);
     if (!trackID)
         co_return false;
     if (album.trackID)
@@ -176,7 +174,7 @@ QCoro::Task<QString> SpotifyInternalService::findConnectDevice() {
             co_return remembered;
         }
     } else {
-        QCoro::Task<bool> start = m_context.desktop.runCommand(SpotifyScripts::activate());
+        QCoro::Task<bool> start = m_context.desktop.activate();
         co_await std::move(start);
         if (!self)
             throw CancelledError();

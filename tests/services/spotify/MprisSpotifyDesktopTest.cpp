@@ -1,6 +1,5 @@
 #include "platform/MprisSpotifyDesktop.h"
 #include "SpotifyTestRig.h"
-#include "services/spotify/SpotifyScripts.h"
 
 #include <QDBusMessage>
 #include <QProcess>
@@ -38,8 +37,8 @@ bool isRunning(MprisSpotifyDesktop& desktop) {
     return runTask(desktop.isRunning());
 }
 
-std::optional<QString> reply(MprisSpotifyDesktop& desktop, const QString& script) {
-    return runTask(desktop.runScript(script));
+std::optional<SpotifyPlayerState> player(MprisSpotifyDesktop& desktop) {
+    return runTask(desktop.playerState());
 }
 
 const QString url = QStringLiteral("https://open.spotify.com/track/4uLU6hMCjMI75M1A2tKUQC");
@@ -49,35 +48,31 @@ const QString url = QStringLiteral("https://open.spotify.com/track/4uLU6hMCjMI75
 TEST(MprisSpotifyDesktop, AMissingClientDoesNotRunAndAnswersNothing) {
     MprisSpotifyDesktop desktop(QStringLiteral("spotify"), testBusName());
     EXPECT_FALSE(isRunning(desktop));
-    EXPECT_EQ(reply(desktop, SpotifyScripts::currentTrack()), std::nullopt);
-    EXPECT_EQ(reply(desktop, SpotifyScripts::playingCheck()), std::nullopt);
+    EXPECT_EQ(player(desktop), std::nullopt);
 }
 
-TEST(MprisSpotifyDesktop, ThePlayersStateIsAnsweredInTheScriptsReplyForms) {
+TEST(MprisSpotifyDesktop, ThePlayersStateAndTrackAreRead) {
+    using Playback = SpotifyPlayerState::Playback;
     struct Case {
         QStringList arguments;
-        QString currentTrack;
-        QString playingCheck;
+        SpotifyPlayerState state;
     };
-    const QString separator(QChar(31));
+    const QString trackPath = QStringLiteral("/com/spotify/track/4uLU6hMCjMI75M1A2tKUQC");
     const Case cases[] = {
-        {{"Stopped", url}, "", "no"},
-        {{"Paused", url}, url, "no"},
-        {{"Playing", url}, url, "yes" + separator + url},
-        {{"Playing", "", "/com/spotify/track/4uLU6hMCjMI75M1A2tKUQC"},
-         "/com/spotify/track/4uLU6hMCjMI75M1A2tKUQC",
-         "yes" + separator + "/com/spotify/track/4uLU6hMCjMI75M1A2tKUQC"},
+        {{"Stopped", url}, {Playback::stopped, url}},
+        {{"Paused", url}, {Playback::paused, url}},
+        {{"Playing", url}, {Playback::playing, url}},
+        {{"Playing", "", trackPath}, {Playback::playing, trackPath}},
+        // A status of no known kind: nothing plays, yet the track is current.
+        {{"Buffering", url}, {Playback::paused, url}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        FakePlayer player(c.arguments);
-        ASSERT_TRUE(player.ready());
+        FakePlayer fake(c.arguments);
+        ASSERT_TRUE(fake.ready());
         MprisSpotifyDesktop desktop(QStringLiteral("spotify"), testBusName());
         EXPECT_TRUE(isRunning(desktop));
-        EXPECT_EQ(reply(desktop, SpotifyScripts::currentTrack()), c.currentTrack);
-        EXPECT_EQ(reply(desktop, SpotifyScripts::playingCheck()), c.playingCheck);
-        EXPECT_EQ(reply(desktop, QStringLiteral("tell application \"Spotify\" to quit")),
-                  std::nullopt);
+        EXPECT_EQ(player(desktop), c.state);
     }
 }
 
@@ -85,11 +80,9 @@ TEST(MprisSpotifyDesktop, ActivatingStartsTheClientByItsCommand) {
     MprisSpotifyDesktop desktop(
         QStringLiteral("\"%1\" --name %2 Paused %3").arg(FAKE_MPRIS_SPOTIFY, testBusName(), url),
         testBusName());
-    EXPECT_FALSE(
-        runTask(desktop.runCommand(QStringLiteral("tell application \"Spotify\" to quit"))));
-    ASSERT_TRUE(runTask(desktop.runCommand(SpotifyScripts::activate())));
+    ASSERT_TRUE(runTask(desktop.activate()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return isRunning(desktop); }));
-    EXPECT_EQ(reply(desktop, SpotifyScripts::currentTrack()), url);
+    EXPECT_EQ(player(desktop), (SpotifyPlayerState{SpotifyPlayerState::Playback::paused, url}));
     // The started client is detached: it is asked to quit over the bus.
     QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
         testBusName(), QStringLiteral("/org/mpris/MediaPlayer2"),

@@ -1,7 +1,6 @@
 #include "SpotifyTestRig.h"
 #include "platform/MprisSpotifyDesktop.h"
 #include "platform/X11ClientWindows.h"
-#include "services/spotify/SpotifyScripts.h"
 
 #include <QProcess>
 #include <QTemporaryFile>
@@ -206,7 +205,7 @@ TEST(MprisSpotifyDesktop, HidingIconifiesTheWindowOfTheClientItStarted) {
                                    .arg(FAKE_CLIENT_WINDOW, QString::fromLatin1(desktop.display())),
                                MprisSpotifyDesktop::serviceName, QDBusConnection::sessionBus(),
                                desktop.display());
-    ASSERT_TRUE(runTask(client.runCommand(SpotifyScripts::activate())));
+    ASSERT_TRUE(runTask(client.activate()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.shownWindows().size() == 1; }, socketWait));
     const quint32 window = desktop.shownWindows().constFirst();
 

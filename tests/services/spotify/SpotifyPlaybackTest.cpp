@@ -1,6 +1,5 @@
 #include "SpotifyServiceRig.h"
 #include "services/spotify/SpotifyConnect.h"
-#include "services/spotify/SpotifyScripts.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -159,7 +158,7 @@ TEST(SpotifyConnect, AClientThatDoesNotRunIsStartedPolledForAndHiddenAfterThePla
     const std::string log = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(play.done());
     EXPECT_NO_THROW(play.get());
-    EXPECT_EQ(rig.desktop.commands, QStringList({SpotifyScripts::activate()}));
+    EXPECT_EQ(rig.desktop.activations, 1);
     EXPECT_EQ(rig.requestsTo(clusterPath).size(), 3);
     EXPECT_EQ(rig.scheduler.now(), 1000ms);
     EXPECT_EQ(log, "[Murrelow] cluster response was not JSON, retrying\n"
@@ -265,31 +264,36 @@ TEST(SpotifyConnect, APlayCommandIsTriedThreeTimesOneSecondApart) {
 
 // What is playing ------------------------------------------------------------------------------
 
-TEST(SpotifyDesktopClient, WhatIsPlayingComesFromTheClientsReplies) {
+TEST(SpotifyDesktopClient, WhatIsPlayingComesFromTheClientsPlayer) {
+    using Playback = SpotifyPlayerState::Playback;
     SpotifyServiceRig rig;
     const QString album = rig.addAlbum(5, "Record", {"First", "Second"});
     const QString first = *base62ID(wire::gid(1, 5));
     const Album record = spotifyAlbum(album, "Record");
-    const QString separator(QChar(31));
+    rig.desktop.player = SpotifyPlayerState{Playback::playing, "spotify:track:" + first};
 
-    // Not running: no script at all.
+    // Not running: the client is not asked at all.
     EXPECT_EQ(rig.run(rig.service->fetchCurrentTrackID()), std::nullopt);
     EXPECT_FALSE(rig.run(rig.service->checkAlbumPlaying(record)));
-    EXPECT_TRUE(rig.desktop.scripts.isEmpty());
+    EXPECT_EQ(rig.desktop.playerReads, 0);
 
     rig.desktop.running = true;
-    // Stopped: nothing, and no metadata request.
-    rig.desktop.replies = {{SpotifyScripts::currentTrack(), ""},
-                           {SpotifyScripts::playingCheck(), "no"}};
+    // No answer from the client: nothing.
+    rig.desktop.player = std::nullopt;
+    EXPECT_EQ(rig.run(rig.service->fetchCurrentTrackID()), std::nullopt);
+    EXPECT_FALSE(rig.run(rig.service->checkAlbumPlaying(record)));
+    // Stopped, though the player still names the track: nothing, and no metadata request.
+    rig.desktop.player = SpotifyPlayerState{Playback::stopped, "spotify:track:" + first};
+    EXPECT_EQ(rig.run(rig.service->fetchCurrentTrackID()), std::nullopt);
     EXPECT_EQ(rig.run(rig.service->fetchNowPlayingAlbumID()), std::nullopt);
+    EXPECT_FALSE(rig.run(rig.service->checkAlbumPlaying(record)));
     EXPECT_TRUE(rig.requestsTo(SpotifyServiceRig::metadataPath).isEmpty());
     // Paused on a track of the album.
-    rig.desktop.replies[SpotifyScripts::currentTrack()] = "spotify:track:" + first;
+    rig.desktop.player = SpotifyPlayerState{Playback::paused, "spotify:track:" + first};
     EXPECT_EQ(rig.run(rig.service->fetchCurrentTrackID()), first);
     EXPECT_FALSE(rig.run(rig.service->checkAlbumPlaying(record)));
     // Playing it: the album's own track list answers once loaded.
-    rig.desktop.replies[SpotifyScripts::playingCheck()] =
-        "yes" + separator + "spotify:track:" + first;
+    rig.desktop.player = SpotifyPlayerState{Playback::playing, "spotify:track:" + first};
     rig.run(rig.service->loadTracks(record));
     const qsizetype requests = rig.server.requests().size();
     EXPECT_TRUE(rig.run(rig.service->checkAlbumPlaying(record)));
@@ -300,19 +304,21 @@ TEST(SpotifyDesktopClient, WhatIsPlayingComesFromTheClientsReplies) {
     EXPECT_TRUE(rig.run(rig.service->checkAlbumPlaying(singleTrack(first, album))));
     EXPECT_FALSE(rig.run(rig.service->checkAlbumPlaying(singleTrack("x", album))));
     // An empty URL.
-    rig.desktop.replies[SpotifyScripts::playingCheck()] = "yes" + separator;
+    rig.desktop.player = SpotifyPlayerState{Playback::playing, ""};
+    EXPECT_EQ(rig.run(rig.service->fetchCurrentTrackID()), std::nullopt);
     EXPECT_FALSE(rig.run(rig.service->checkAlbumPlaying(record)));
 }
 
 TEST(SpotifyDesktopClient, AnUnknownTracksAlbumIsLookedUpOnceAndRemembered) {
+    using Playback = SpotifyPlayerState::Playback;
     SpotifyServiceRig rig;
     rig.desktop.running = true;
     const QString album = rig.addAlbum(9, "Record");
     const QString one = rig.addTrack(1, 9, "One");
-    rig.desktop.replies = {{SpotifyScripts::currentTrack(), "spotify:track:" + one},
-                           {SpotifyScripts::playingCheck(),
-                            "yes" + QString(QChar(31)) + "https://open.spotify.com/track/" + one}};
+    rig.desktop.player = SpotifyPlayerState{Playback::playing, "spotify:track:" + one};
     EXPECT_EQ(rig.run(rig.service->fetchNowPlayingAlbumID()), album);
+    rig.desktop.player =
+        SpotifyPlayerState{Playback::playing, "https://open.spotify.com/track/" + one};
     EXPECT_TRUE(rig.run(rig.service->checkAlbumPlaying(spotifyAlbum(album))));
     EXPECT_EQ(rig.metadataRequests(trackMetadataKind), 1);
 }

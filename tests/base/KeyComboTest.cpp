@@ -1,4 +1,4 @@
-#include "model/KeyCombo.h"
+#include "base/KeyCombo.h"
 
 #include <gtest/gtest.h>
 
