@@ -149,15 +149,17 @@ TEST_F(MurrelowApplicationTest, SettingsChangesReachTheShortcutAndTheTouchpad) {
     EXPECT_EQ(*hotkeys.held, chosen);
     EXPECT_EQ(application.settings().hotkey(), chosen);
 
-    // With no gesture chosen the frames are dropped on the touchpad's thread; the shortcut,
-    // pressed after the tap, is the only toggle the panel sees.
-    application.preferences().setSummonGesture(Choice::SummonGesture::none);
-    touchpads.fourFingerTap(5);
     hotkeys.press();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !application.panel().isPanelVisible(); }, 5000));
-    bool marker = false;
-    scheduler.after(0ms, [&marker] { marker = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&marker] { return marker; }, 5000));
+    // While no gesture is chosen the frames are dropped on the touchpad's thread: a tap whose
+    // fingers landed then never reaches the recognizer, though the gesture is on at the lift.
+    application.preferences().setSummonGesture(Choice::SummonGesture::none);
+    touchpads.sink({1, 4, .5f, .5f, 5.0});
+    application.preferences().setSummonGesture(Choice::SummonGesture::fourFingerTap);
+    touchpads.sink({1, 0, 0, 0, 5.1});
+    bool handled = false;
+    scheduler.after(0ms, [&] { scheduler.after(0ms, [&handled] { handled = true; }); });
+    ASSERT_TRUE(QTest::qWaitFor([&handled] { return handled; }, 5000));
     EXPECT_FALSE(application.panel().isPanelVisible());
 }
 
