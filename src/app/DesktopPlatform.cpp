@@ -14,8 +14,20 @@ DesktopPlatform::DesktopPlatform(QString keyringService)
 
 PlatformLayer DesktopPlatform::layer() {
     return PlatformLayer{
-        m_paths, m_scheduler, m_defaults, m_http, m_workspace, m_activation, m_scripts,
-        m_runningApps, m_spotifyDesktop, m_sounds, m_tray, m_hotkeys, m_systemShortcuts,
-        m_loginItem, m_touchpads,
+        m_paths,
+        m_scheduler,
+        m_defaults,
+        m_http,
+        m_workspace,
+        m_activation,
+        m_scripts,
+        m_runningApps,
+        m_spotifyDesktop,
+        m_sounds,
+        m_tray,
+        m_hotkeys,
+        m_systemShortcuts,
+        m_loginItem,
+        m_touchpads,
         [this] { return std::make_unique<KeychainSecretStore>(m_keyringService); }};
 }

@@ -20,14 +20,14 @@
 
 namespace {
 
-bool hasVisibleWindows() {
+bool anyWindowVisible() {
     const auto windows = QGuiApplication::topLevelWindows();
     return std::any_of(windows.begin(), windows.end(),
                        [](QWindow* w) { return w->isVisible() && w->type() != Qt::ToolTip; });
 }
 
 // Shown without a modal loop of its own: the program's events go on while it is open.
-void showAboutPanel() {
+void openAboutPanel() {
     auto* about = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Murrelow"),
                                   QStringLiteral("<b>Murrelow</b><p>Version %1</p>")
                                       .arg(QCoreApplication::applicationVersion()),
@@ -52,17 +52,16 @@ MurrelowApplication::MurrelowApplication(PlatformLayer platform, QObject* parent
       m_popupClock(m_platform.scheduler),
       m_panel(
           [this](PopupPanelController& owner) {
-              return std::make_unique<PanelWindow>(
-                  owner, m_platform.workspace, m_platform.scheduler, m_popupEngine,
-                  [this](QQmlEngine& engine, QQuickItem* parent) {
-                      return makePopupView(engine, parent);
-                  });
+              return std::make_unique<PanelWindow>(owner, m_platform.workspace,
+                                                   m_platform.scheduler, m_popupEngine,
+                                                   [this](QQmlEngine& engine, QQuickItem* parent) {
+                                                       return makePopupView(engine, parent);
+                                                   });
           },
           m_settings, m_features, m_platform.scheduler),
       m_popup(m_settings, m_services, m_snapshots, m_artworkCache, m_panel, m_sounds,
               m_platform.scheduler),
-      m_hotkey(m_platform.hotkeys, m_platform.systemShortcuts),
-      m_loginItems(m_platform.loginItem),
+      m_hotkey(m_platform.hotkeys, m_platform.systemShortcuts), m_loginItems(m_platform.loginItem),
       m_cacheFiles(m_snapshots, m_artworkCache, m_platform.paths.applicationFolder),
       m_preferencesController(preferencesCollaborators()),
       m_preferences(m_preferencesController, m_platform.activation, m_platform.workspace,
@@ -71,7 +70,8 @@ MurrelowApplication::MurrelowApplication(PlatformLayer platform, QObject* parent
       m_statusItem(statusItemCollaborators()),
       m_gestures(m_platform.touchpads, m_gestureSwitch,
                  [this] { return m_settings.summonGesture(); }),
-      m_delegate(launchCollaborators()) {
+      m_delegate(LaunchParts{*this, m_platform.activation, m_platform.scheduler, m_settings,
+                             m_statusItem, m_panel, m_hotkey, m_gestures, m_preferences}) {
     registerMusicServices();
     m_panel.attachViewModel(m_popup);
     installPopupViews(m_popupEngine, *m_popup.artworkStore());
@@ -99,6 +99,26 @@ void MurrelowApplication::quit() {
 
 void MurrelowApplication::reopen() {
     m_delegate.handleReopenRequest();
+}
+
+void MurrelowApplication::applyAppearance() {
+    applyDarkAppearance();
+}
+
+void MurrelowApplication::showAboutPanel() {
+    openAboutPanel();
+}
+
+void MurrelowApplication::terminate() {
+    quit();
+}
+
+bool MurrelowApplication::hasVisibleWindows() const {
+    return anyWindowVisible();
+}
+
+QCoro::Task<> MurrelowApplication::warmUp() {
+    return m_warmUp.run();
 }
 
 void MurrelowApplication::registerMusicServices() {
@@ -157,25 +177,10 @@ StatusItemCollaborators MurrelowApplication::statusItemCollaborators() {
                               m_platform.scheduler,
                               [this] {
                                   m_platform.activation.activateIgnoringOtherApps();
-                                  showAboutPanel();
+                                  openAboutPanel();
                               },
                               [this] { quit(); }};
     c.preferences = &m_preferences;
-    c.panel = &m_panel;
-    return c;
-}
-
-LaunchCollaborators MurrelowApplication::launchCollaborators() {
-    LaunchCollaborators c{m_platform.activation, m_platform.scheduler, m_statusItem};
-    c.hotkeySetting = [this] { return m_settings.hotkey(); };
-    c.applyAppearance = applyDarkAppearance;
-    c.showAboutPanel = showAboutPanel;
-    c.terminate = [this] { quit(); };
-    c.hasVisibleWindows = hasVisibleWindows;
-    c.warmUp = [this] { return m_warmUp.run(); };
-    c.preferences = &m_preferences;
-    c.gestures = &m_gestures;
-    c.hotkey = &m_hotkey;
     c.panel = &m_panel;
     return c;
 }

@@ -16,6 +16,7 @@
 #include "preferences/PreferencesController.h"
 #include "preferences/PreferencesWindow.h"
 #include "shell/AppDelegate.h"
+#include "shell/ApplicationHost.h"
 #include "shell/GestureManager.h"
 #include "shell/HotkeyManager.h"
 #include "shell/LaunchWarmUp.h"
@@ -30,7 +31,7 @@ class QQuickItem;
 // The program's object graph over the platform layer it is given: the settings, the music
 // services, the panel and its view model, the settings window, the tray item, the shortcut, the
 // gestures and the launch sequence that starts them.
-class MurrelowApplication final : public QObject {
+class MurrelowApplication final : public QObject, private ApplicationHost {
     Q_OBJECT
 public:
     // The application's own identifier; the Spotify tokens are stored under it in the keyring.
@@ -57,11 +58,16 @@ public:
     PreferencesController& preferences() { return m_preferencesController; }
 
 private:
+    void applyAppearance() override;
+    void showAboutPanel() override;
+    void terminate() override;
+    bool hasVisibleWindows() const override;
+    QCoro::Task<> warmUp() override;
+
     void registerMusicServices();
     QQuickItem* makePopupView(QQmlEngine& engine, QQuickItem* parent);
     PreferencesCollaborators preferencesCollaborators();
     StatusItemCollaborators statusItemCollaborators();
-    LaunchCollaborators launchCollaborators();
 
     PlatformLayer m_platform;
     GestureSwitch m_gestureSwitch;

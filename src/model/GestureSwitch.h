@@ -11,9 +11,7 @@
 class GestureSwitch {
 public:
     bool gestureActive() const { return m_gestureActive.load(std::memory_order_relaxed); }
-    void follow(SummonGesture chosen) {
-        m_gestureActive = chosen != SummonGesture::none;
-    }
+    void follow(SummonGesture chosen) { m_gestureActive = chosen != SummonGesture::none; }
 
 private:
     // The default gesture is a four-finger tap, so a fresh install starts active.

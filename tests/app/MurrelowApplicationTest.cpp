@@ -111,15 +111,15 @@ protected:
     ManualTouchpads touchpads;
     HeldKeyring* keyring = nullptr;
     int keyringsOpened = 0;
-    MurrelowApplication application{PlatformLayer{
-        AppPaths{folder.filePath("data"), folder.filePath("config")}, scheduler, defaults, http,
-        workspace, activation, music, music, spotifyDesktop, sounds, tray, hotkeys,
-        systemShortcuts, loginItem, touchpads, [this] {
-            ++keyringsOpened;
-            auto opened = std::make_unique<HeldKeyring>();
-            keyring = opened.get();
-            return opened;
-        }}};
+    MurrelowApplication application{
+        PlatformLayer{AppPaths{folder.filePath("data"), folder.filePath("config")}, scheduler,
+                      defaults, http, workspace, activation, music, music, spotifyDesktop, sounds,
+                      tray, hotkeys, systemShortcuts, loginItem, touchpads, [this] {
+                          ++keyringsOpened;
+                          auto opened = std::make_unique<HeldKeyring>();
+                          keyring = opened.get();
+                          return opened;
+                      }}};
 };
 
 TEST_F(MurrelowApplicationTest, TheShortcutSummonsTheLibraryAndConfirmPlaysTheCentreAlbum) {
@@ -131,9 +131,8 @@ TEST_F(MurrelowApplicationTest, TheShortcutSummonsTheLibraryAndConfirmPlaysTheCe
     application.popup().confirm();
     ASSERT_TRUE(QTest::qWaitFor(
         [this] { return music.playerState() == FakeMusicApp::PlayerState::playing; }, 10000));
-    const QStringList expected = centre.title == QLatin1String("First")
-                                     ? QStringList{"T1", "T2"}
-                                     : QStringList{"T3", "T4"};
+    const QStringList expected =
+        centre.title == QLatin1String("First") ? QStringList{"T1", "T2"} : QStringList{"T3", "T4"};
     EXPECT_EQ(music.murrelowPlaylist(), expected);
     EXPECT_EQ(keyringsOpened, 0) << "nothing of Spotify was needed";
 }
