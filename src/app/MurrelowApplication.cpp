@@ -67,7 +67,9 @@ MurrelowApplication::MurrelowApplication(PlatformLayer platform, QObject* parent
       m_preferences(m_preferencesController, m_platform.activation, m_platform.workspace,
                     m_platform.scheduler,
                     {[this] { m_panel.hide(); }, [this] { m_panel.refocus(); }}),
-      m_statusItem(statusItemCollaborators()),
+      m_statusItem(TrayParts{m_platform.tray, m_loginItems, m_settings, m_services, m_artworkCache,
+                             m_platform.runningApps, m_platform.scheduler, *this,
+                             m_platform.activation, m_panel, m_preferences}),
       m_gestures(m_platform.touchpads, m_gestureSwitch,
                  [this] { return m_settings.summonGesture(); }),
       m_delegate(LaunchParts{*this, m_platform.activation, m_platform.scheduler, m_settings,
@@ -164,23 +166,5 @@ PreferencesCollaborators MurrelowApplication::preferencesCollaborators() {
     c.relayoutPanel = [this] { m_panel.relayout(); };
     c.resetForReload = [this] { m_popup.resetForReload(); };
     c.clearArtworkStore = [this] { m_popup.artworkStore()->clear(); };
-    return c;
-}
-
-StatusItemCollaborators MurrelowApplication::statusItemCollaborators() {
-    StatusItemCollaborators c{m_platform.tray,
-                              m_loginItems,
-                              m_settings,
-                              m_services,
-                              m_artworkCache,
-                              m_platform.runningApps,
-                              m_platform.scheduler,
-                              [this] {
-                                  m_platform.activation.activateIgnoringOtherApps();
-                                  openAboutPanel();
-                              },
-                              [this] { quit(); }};
-    c.preferences = &m_preferences;
-    c.panel = &m_panel;
     return c;
 }

@@ -67,7 +67,6 @@ private:
     void registerMusicServices();
     QQuickItem* makePopupView(QQmlEngine& engine, QQuickItem* parent);
     PreferencesCollaborators preferencesCollaborators();
-    StatusItemCollaborators statusItemCollaborators();
 
     PlatformLayer m_platform;
     GestureSwitch m_gestureSwitch;

@@ -14,6 +14,8 @@
 #include "platform/SecretStore.h"
 #include "platform/SymbolicHotkeyTable.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -162,7 +164,7 @@ TEST_F(MurrelowApplicationTest, SettingsChangesReachTheShortcutAndTheTouchpad) {
     EXPECT_FALSE(application.panel().isPanelVisible());
 }
 
-TEST_F(MurrelowApplicationTest, TheKeyringOpensAtTheFirstSpotifyLoginAndAQuitWaitsForItsWrites) {
+TEST_F(MurrelowApplicationTest, TheKeyringOpensAtTheFirstSpotifyLoginAndTheTraysQuitWaitsForItsWrites) {
     launch();
     hotkeys.press();
     ASSERT_TRUE(QTest::qWaitFor([this] { return panelShowsAlbums(); }, 10000));
@@ -174,7 +176,9 @@ TEST_F(MurrelowApplicationTest, TheKeyringOpensAtTheFirstSpotifyLoginAndAQuitWai
     ASSERT_NE(keyring, nullptr);
     EXPECT_FALSE(keyring->changed.isEmpty()) << "the logout forgets the stored tokens";
 
-    application.quit();
+    QAction* quit = tray.menu->actions().constLast();
+    ASSERT_EQ(quit->text(), QStringLiteral("Quit Murrelow"));
+    quit->trigger();
     EXPECT_EQ(keyring->waitLimit, MurrelowApplication::keyringWriteWait);
     EXPECT_TRUE(keyring->onFinished);
 }
