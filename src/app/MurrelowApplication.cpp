@@ -63,7 +63,9 @@ MurrelowApplication::MurrelowApplication(PlatformLayer platform, QObject* parent
               m_platform.scheduler),
       m_hotkey(m_platform.hotkeys, m_platform.systemShortcuts), m_loginItems(m_platform.loginItem),
       m_cacheFiles(m_snapshots, m_artworkCache, m_platform.paths.applicationFolder),
-      m_preferencesController(preferencesCollaborators()),
+      m_preferencesController(PreferencesCollaborators{m_settings, m_services, m_platform.scheduler,
+                                                       m_cacheFiles, *this, *this, m_hotkey,
+                                                       *this}),
       m_preferences(m_preferencesController, m_platform.activation, m_platform.workspace,
                     m_platform.scheduler,
                     {[this] { m_panel.hide(); }, [this] { m_panel.refocus(); }}),
@@ -153,18 +155,27 @@ QQuickItem* MurrelowApplication::makePopupView(QQmlEngine& engine, QQuickItem* p
     return root;
 }
 
-PreferencesCollaborators MurrelowApplication::preferencesCollaborators() {
-    PreferencesCollaborators c{m_settings, m_services, m_platform.scheduler, m_cacheFiles};
-    c.spotifyAuth = [this]() -> MusicServiceLogin& { return m_spotifyLogin.auth(); };
-    c.registerHotkey = [this](KeyCombo combo) { m_hotkey.registerHotkey(combo); };
-    c.hotkeyLastError = [this] { return m_hotkey.lastError(); };
-    c.loginItemEnabled = [this] {
-        m_loginItems.refresh();
-        return m_loginItems.isEnabled();
-    };
-    c.setLoginItemEnabled = [this](bool on) { m_loginItems.setEnabled(on); };
-    c.relayoutPanel = [this] { m_panel.relayout(); };
-    c.resetForReload = [this] { m_popup.resetForReload(); };
-    c.clearArtworkStore = [this] { m_popup.artworkStore()->clear(); };
-    return c;
+void MurrelowApplication::relayoutPanel() {
+    m_panel.relayout();
+}
+
+void MurrelowApplication::resetForReload() {
+    m_popup.resetForReload();
+}
+
+void MurrelowApplication::clearArtworkStore() {
+    m_popup.artworkStore()->clear();
+}
+
+bool MurrelowApplication::readLoginItemEnabled() {
+    m_loginItems.refresh();
+    return m_loginItems.isEnabled();
+}
+
+void MurrelowApplication::setLoginItemEnabled(bool on) {
+    m_loginItems.setEnabled(on);
+}
+
+MusicServiceLogin& MurrelowApplication::spotifyLogin() {
+    return m_spotifyLogin.auth();
 }

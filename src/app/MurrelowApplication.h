@@ -31,7 +31,11 @@ class QQuickItem;
 // The program's object graph over the platform layer it is given: the settings, the music
 // services, the panel and its view model, the settings window, the tray item, the shortcut, the
 // gestures and the launch sequence that starts them.
-class MurrelowApplication final : public QObject, private ApplicationHost {
+class MurrelowApplication final : public QObject,
+                                  private ApplicationHost,
+                                  private PopupUpkeep,
+                                  private LoginItemSwitch,
+                                  private SpotifyLoginSource {
     Q_OBJECT
 public:
     // The application's own identifier; the Spotify tokens are stored under it in the keyring.
@@ -63,10 +67,15 @@ private:
     void terminate() override;
     bool hasVisibleWindows() const override;
     QCoro::Task<> warmUp() override;
+    void relayoutPanel() override;
+    void resetForReload() override;
+    void clearArtworkStore() override;
+    bool readLoginItemEnabled() override;
+    void setLoginItemEnabled(bool on) override;
+    MusicServiceLogin& spotifyLogin() override;
 
     void registerMusicServices();
     QQuickItem* makePopupView(QQmlEngine& engine, QQuickItem* parent);
-    PreferencesCollaborators preferencesCollaborators();
 
     PlatformLayer m_platform;
     GestureSwitch m_gestureSwitch;
