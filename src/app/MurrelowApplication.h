@@ -56,7 +56,6 @@ public:
     void reopen();
 
     SettingsStore& settings() { return m_settings; }
-    AppDelegate& delegate() { return m_delegate; }
     PopupPanelController& panel() { return m_panel; }
     PopupViewModel& popup() { return m_popup; }
     PreferencesController& preferences() { return m_preferencesController; }
