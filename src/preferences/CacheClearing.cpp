@@ -3,20 +3,19 @@
 #include "model/MusicServiceRegistry.h"
 #include "preferences/CacheFiles.h"
 #include "preferences/CacheSize.h"
+#include "preferences/PreferencesReach.h"
 
 CacheClearing::CacheClearing(CacheFiles& files, MusicServiceRegistry& services,
-                             Scheduler& scheduler, Forget forget, QObject* parent)
+                             Scheduler& scheduler, PopupUpkeep& popup, QObject* parent)
     : QObject(parent), m_files(files), m_services(services), m_scheduler(scheduler),
-      m_forget(std::move(forget)) {}
+      m_popup(popup) {}
 
 void CacheClearing::clearCache() {
     m_files.clearSnapshots();
     m_files.clearArtwork();
-    if (m_forget.clearArtworkStore)
-        m_forget.clearArtworkStore();
+    m_popup.clearArtworkStore();
     m_services.current().clearCaches();
-    if (m_forget.resetForReload)
-        m_forget.resetForReload();
+    m_popup.resetForReload();
     m_scheduler.after(cacheRemeasureDelay, this, [this] { measure(); });
 }
 

@@ -4,10 +4,10 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
 
 class CacheFiles;
 class MusicServiceRegistry;
+class PopupUpkeep;
 
 // The General page's cache row: the size of the cached files, measured off the main thread, and
 // clearing every cache.
@@ -18,15 +18,9 @@ class CacheClearing final : public QObject {
 public:
     static constexpr Milliseconds cacheRemeasureDelay{300};
 
-    // What is cleared beside the files and the service's caches: the popup's artwork store, and
-    // the view model's albums (so that the next show loads them anew). Either may be empty.
-    struct Forget {
-        std::function<void()> clearArtworkStore;
-        std::function<void()> resetForReload;
-    };
 
     CacheClearing(CacheFiles& files, MusicServiceRegistry& services, Scheduler& scheduler,
-                  Forget forget, QObject* parent = nullptr);
+                  PopupUpkeep& popup, QObject* parent = nullptr);
 
     QString cacheSizeText() const { return m_cacheSizeText; }
 
@@ -46,7 +40,8 @@ private:
     CacheFiles& m_files;
     MusicServiceRegistry& m_services;
     Scheduler& m_scheduler;
-    Forget m_forget;
+    // Beside the files and the service's caches, the popup's covers in memory and its albums go.
+    PopupUpkeep& m_popup;
     QString m_cacheSizeText;
     // Counts measurements: an older one finishing late does not overwrite a newer text.
     quint64 m_measurement = 0;

@@ -1,19 +1,19 @@
 #include "preferences/HotkeyRegistration.h"
 
 #include "model/SettingsStore.h"
+#include "shell/HotkeyRegistrar.h"
 
-HotkeyRegistration::HotkeyRegistration(SettingsStore& settings, Hotkey hotkey, QObject* parent)
-    : QObject(parent), m_settings(settings), m_hotkey(std::move(hotkey)) {}
+HotkeyRegistration::HotkeyRegistration(SettingsStore& settings, HotkeyRegistrar& hotkey,
+                                       QObject* parent)
+    : QObject(parent), m_settings(settings), m_hotkey(hotkey) {}
 
 void HotkeyRegistration::showLastError() {
-    setHotkeyError(m_hotkey.lastError ? m_hotkey.lastError() : std::nullopt);
+    setHotkeyError(m_hotkey.lastError());
 }
 
 void HotkeyRegistration::setHotkey(int keyCode, int modifiers) {
     const KeyCombo combo{keyCode, quint32(modifiers)};
     m_settings.setHotkey(combo);
-    if (!m_hotkey.registerHotkey)
-        return;
     m_hotkey.registerHotkey(combo);
     showLastError();
 }

@@ -4,9 +4,9 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <optional>
 
+class HotkeyRegistrar;
 class SettingsStore;
 
 // The recorded global shortcut: stored, registered, and the registration's message shown. Every
@@ -17,14 +17,8 @@ class HotkeyRegistration final : public QObject {
     Q_PROPERTY(QString hotkeyError READ hotkeyError NOTIFY hotkeyErrorChanged)
 
 public:
-    // The global shortcut: replace it, and the message of the last failed registration. Either may
-    // be empty in a build without one.
-    struct Hotkey {
-        std::function<void(KeyCombo)> registerHotkey;
-        std::function<std::optional<QString>()> lastError;
-    };
 
-    HotkeyRegistration(SettingsStore& settings, Hotkey hotkey, QObject* parent = nullptr);
+    HotkeyRegistration(SettingsStore& settings, HotkeyRegistrar& hotkey, QObject* parent = nullptr);
 
     QString hotkeyError() const { return m_hotkeyError.value_or(QString()); }
 
@@ -41,6 +35,6 @@ private:
     void setHotkeyError(std::optional<QString> error);
 
     SettingsStore& m_settings;
-    Hotkey m_hotkey;
+    HotkeyRegistrar& m_hotkey;
     std::optional<QString> m_hotkeyError;
 };

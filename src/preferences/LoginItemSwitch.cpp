@@ -1,11 +1,12 @@
 #include "preferences/LoginItemSwitch.h"
 
-LoginItemSwitch::LoginItemSwitch(LoginItem loginItem, QObject* parent)
-    : QObject(parent), m_loginItem(std::move(loginItem)) {}
+#include "preferences/PreferencesReach.h"
+
+LoginItemSwitch::LoginItemSwitch(LoginItemAccess& loginItem, QObject* parent)
+    : QObject(parent), m_loginItem(loginItem) {}
 
 void LoginItemSwitch::refresh() {
-    if (m_loginItem.isEnabled)
-        showLoginItemStatus(m_loginItem.isEnabled());
+    showLoginItemStatus(m_loginItem.readLoginItemEnabled());
 }
 
 void LoginItemSwitch::showLoginItemStatus(bool enabled) {
@@ -16,10 +17,8 @@ void LoginItemSwitch::showLoginItemStatus(bool enabled) {
 }
 
 void LoginItemSwitch::setLoginItemEnabled(bool on) {
-    if (!m_loginItem.setEnabled || !m_loginItem.isEnabled)
-        return;
-    m_loginItem.setEnabled(on);
-    m_loginItemEnabled = m_loginItem.isEnabled();
+    m_loginItem.setLoginItemEnabled(on);
+    m_loginItemEnabled = m_loginItem.readLoginItemEnabled();
     // Also when unchanged: the switch has moved, and a refused change must put it back.
     Q_EMIT loginItemEnabledChanged();
 }

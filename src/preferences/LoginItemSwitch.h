@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QObject>
-#include <functional>
+
+class LoginItemAccess;
 
 // The "Open at login" switch: the login item's real status, read anew when the window comes on
 // screen and after every change, so a refused change puts the switch back.
@@ -10,14 +11,8 @@ class LoginItemSwitch final : public QObject {
     Q_PROPERTY(bool loginItemEnabled READ loginItemEnabled NOTIFY loginItemEnabledChanged)
 
 public:
-    // The login item: its status read anew, and turning it on or off. Both empty in a build
-    // without one.
-    struct LoginItem {
-        std::function<bool()> isEnabled;
-        std::function<void(bool)> setEnabled;
-    };
 
-    explicit LoginItemSwitch(LoginItem loginItem, QObject* parent = nullptr);
+    explicit LoginItemSwitch(LoginItemAccess& loginItem, QObject* parent = nullptr);
 
     bool loginItemEnabled() const { return m_loginItemEnabled; }
 
@@ -32,6 +27,6 @@ Q_SIGNALS:
     void loginItemEnabledChanged();
 
 private:
-    LoginItem m_loginItem;
+    LoginItemAccess& m_loginItem;
     bool m_loginItemEnabled = false;
 };

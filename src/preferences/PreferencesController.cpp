@@ -21,10 +21,9 @@ PreferencesController::PreferencesController(PreferencesCollaborators collaborat
                                              QObject* parent)
     : QObject(parent), m_c(std::move(collaborators)),
       m_playlists(m_c.settings, m_c.services, m_c.scheduler),
-      m_shortcut(m_c.settings, {m_c.registerHotkey, m_c.hotkeyLastError}),
-      m_loginItem({m_c.loginItemEnabled, m_c.setLoginItemEnabled}), m_spotify(m_c.spotifyAuth),
-      m_cache(m_c.cacheFiles, m_c.services, m_c.scheduler,
-              {m_c.clearArtworkStore, m_c.resetForReload}) {
+      m_shortcut(m_c.settings, m_c.hotkey), m_loginItem(m_c.loginItem),
+      m_spotify(m_c.spotifyLogin),
+      m_cache(m_c.cacheFiles, m_c.services, m_c.scheduler, m_c.popup) {
     SettingsStore* settings = &m_c.settings;
     connect(settings, &SettingsStore::hotkeyChanged, this, &PreferencesController::hotkeyChanged);
     connect(settings, &SettingsStore::tracklistKeyChanged, this,
@@ -125,9 +124,7 @@ void PreferencesController::setViewSize(ViewSize size) {
 }
 
 void PreferencesController::relayoutSoon() {
-    if (!m_c.relayoutPanel)
-        return;
-    m_c.scheduler.after(Milliseconds(0), this, [relayout = m_c.relayoutPanel] { relayout(); });
+    m_c.scheduler.after(Milliseconds(0), this, [this] { m_c.popup.relayoutPanel(); });
 }
 
 // Playback
@@ -170,8 +167,7 @@ void PreferencesController::setSpotifyUsername(const QString& username) {
 }
 
 void PreferencesController::resetForReload() {
-    if (m_c.resetForReload)
-        m_c.resetForReload();
+    m_c.popup.resetForReload();
 }
 
 // Controls

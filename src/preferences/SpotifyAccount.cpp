@@ -1,18 +1,19 @@
 #include "preferences/SpotifyAccount.h"
 
 #include "model/MusicServiceLogin.h"
+#include "preferences/PreferencesReach.h"
 
-SpotifyAccount::SpotifyAccount(LoginFactory login, QObject* parent)
-    : QObject(parent), m_makeLogin(std::move(login)) {}
+SpotifyAccount::SpotifyAccount(SpotifyLoginSource& logins, QObject* parent)
+    : QObject(parent), m_logins(logins) {}
 
 bool SpotifyAccount::spotifyLoggedIn() const {
     return m_login && m_login->isLoggedIn();
 }
 
 void SpotifyAccount::follow() {
-    if (m_login || !m_makeLogin)
+    if (m_login)
         return;
-    m_login = &m_makeLogin();
+    m_login = &m_logins.spotifyLogin();
     connect(m_login, &MusicServiceLogin::isLoggedInChanged, this,
             &SpotifyAccount::spotifyLoggedInChanged);
     if (m_login->isLoggedIn())

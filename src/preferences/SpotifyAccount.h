@@ -2,9 +2,9 @@
 
 #include <QObject>
 #include <QPointer>
-#include <functional>
 
 class MusicServiceLogin;
+class SpotifyLoginSource;
 
 // The Spotify section's login row and the username field's masking. The login is reached only when
 // asked for (reading it may open the keyring); from then on its state is followed.
@@ -14,10 +14,8 @@ class SpotifyAccount final : public QObject {
     Q_PROPERTY(bool showSpotifyUsername READ showSpotifyUsername NOTIFY showSpotifyUsernameChanged)
 
 public:
-    // Created on first use; may be empty in a build without Spotify.
-    using LoginFactory = std::function<MusicServiceLogin&()>;
 
-    explicit SpotifyAccount(LoginFactory login, QObject* parent = nullptr);
+    explicit SpotifyAccount(SpotifyLoginSource& logins, QObject* parent = nullptr);
 
     bool spotifyLoggedIn() const;
     bool showSpotifyUsername() const { return m_showSpotifyUsername; }
@@ -36,7 +34,7 @@ Q_SIGNALS:
 private:
     MusicServiceLogin* login();
 
-    LoginFactory m_makeLogin;
+    SpotifyLoginSource& m_logins;
     QPointer<MusicServiceLogin> m_login;
     bool m_showSpotifyUsername = false;
 };

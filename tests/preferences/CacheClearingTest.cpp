@@ -6,7 +6,7 @@ namespace {
 class Cache : public PreferencesFixture {
 protected:
     PreferencesCollaborators c = collaborators();
-    CacheClearing cache{cacheFiles, services, scheduler, {c.clearArtworkStore, c.resetForReload}};
+    CacheClearing cache{cacheFiles, services, scheduler, c.popup};
 };
 
 TEST_F(Cache, ClearingEmptiesEveryCacheInOrderAndMeasuresAgainLater) {

@@ -8,7 +8,7 @@ namespace {
 class Shortcut : public PreferencesFixture {
 protected:
     PreferencesCollaborators c = collaborators();
-    HotkeyRegistration shortcut{settings, {c.registerHotkey, c.hotkeyLastError}};
+    HotkeyRegistration shortcut{settings, c.hotkey};
 };
 
 TEST_F(Shortcut, ARefusedShortcutIsStoredAndItsMessageShownUntilAValidOne) {

@@ -8,7 +8,7 @@ namespace {
 class LoginSwitch : public PreferencesFixture {
 protected:
     PreferencesCollaborators c = collaborators();
-    LoginItemSwitch loginItem{{c.loginItemEnabled, c.setLoginItemEnabled}};
+    LoginItemSwitch loginItem{c.loginItem};
 };
 
 TEST_F(LoginSwitch, TheLoginSwitchShowsTheRealStatus) {

@@ -1,19 +1,22 @@
 #include "preferences/SpotifyAccount.h"
 #include "fakes/FakeMusicServiceLogin.h"
+#include "preferences/PreferencesReach.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
 
-class Account : public ::testing::Test {
+class Account : public ::testing::Test, private SpotifyLoginSource {
 protected:
-    FakeMusicServiceLogin login;
-    int reached = 0;
-    SpotifyAccount account{[this]() -> MusicServiceLogin& {
+    MusicServiceLogin& spotifyLogin() override {
         ++reached;
         return login;
-    }};
+    }
+
+    FakeMusicServiceLogin login;
+    int reached = 0;
+    SpotifyAccount account{static_cast<SpotifyLoginSource&>(*this)};
     QSignalSpy loginChanges{&account, &SpotifyAccount::spotifyLoggedInChanged};
 };
 
