@@ -14,8 +14,8 @@
 #include "model/AlbumMetadataCache.h"
 #include "model/ArtworkCache.h"
 #include "model/ArtworkStore.h"
-#include "model/MusicServiceRegistry.h"
 #include "model/GestureSwitch.h"
+#include "model/MusicServiceRegistry.h"
 #include "model/SettingsStore.h"
 #include "platform/DesktopWorkspace.h"
 #include "platform/JsonFileDefaultsStore.h"
@@ -70,11 +70,11 @@ public:
     }
     ~ScreenPixel() { xcb_disconnect(m_connection); }
     QRgb at(QPoint point) const {
-        xcb_get_image_reply_t* reply = xcb_get_image_reply(
-            m_connection,
-            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, qint16(point.x()),
-                          qint16(point.y()), 1, 1, ~0u),
-            nullptr);
+        xcb_get_image_reply_t* reply =
+            xcb_get_image_reply(m_connection,
+                                xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root,
+                                              qint16(point.x()), qint16(point.y()), 1, 1, ~0u),
+                                nullptr);
         if (!reply)
             return 0;
         const QRgb pixel = *reinterpret_cast<const quint32*>(xcb_get_image_data(reply));
@@ -224,7 +224,8 @@ std::pair<double, double> summon(Panel& p, const ScreenPixel& screen) {
     double complete = -1;
     const QMutexLocker lock(&mutex);
     for (const Shown& shown : frames) {
-        if (visible < 0 && std::max({qRed(shown.pixel), qGreen(shown.pixel), qBlue(shown.pixel)}) > 8)
+        if (visible < 0 &&
+            std::max({qRed(shown.pixel), qGreen(shown.pixel), qBlue(shown.pixel)}) > 8)
             visible = shown.ns / 1e6;
         if (complete < 0 && near(shown.pixel, final))
             complete = shown.ns / 1e6;

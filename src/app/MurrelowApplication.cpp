@@ -79,8 +79,9 @@ MurrelowApplication::MurrelowApplication(PlatformLayer platform, QObject* parent
     registerMusicServices();
     m_panel.attachViewModel(m_popup);
     installPopupViews(m_popupEngine, *m_popup.artworkStore());
-    connect(&m_loginItems, &LoginItemManager::isEnabledChanged, &m_preferencesController,
-            [this] { m_preferencesController.loginItem()->showLoginItemStatus(m_loginItems.isEnabled()); });
+    connect(&m_loginItems, &LoginItemManager::isEnabledChanged, &m_preferencesController, [this] {
+        m_preferencesController.loginItem()->showLoginItemStatus(m_loginItems.isEnabled());
+    });
 }
 
 MurrelowApplication::~MurrelowApplication() = default;

@@ -21,8 +21,8 @@ public:
     bool commit();
 
     // What went wrong, for the log; `error()` tells kinds of failure apart.
-    QFileDevice::FileError error() const { return m_error; }
-    QString errorString() const { return m_errorString; }
+    [[nodiscard]] QFileDevice::FileError error() const { return m_error; }
+    [[nodiscard]] QString errorString() const { return m_errorString; }
 
 private:
     bool failed(QFileDevice::FileError error, const QString& message);

@@ -14,9 +14,9 @@ struct BoundedFileRead {
     Status status = Status::missing;
     QByteArray contents;
 
-    bool ok() const { return status == Status::read; }
+    [[nodiscard]] bool ok() const { return status == Status::read; }
     // Why the file at `path` was not read, for the log; empty when it was read or is missing.
-    QString problem(const QString& path) const;
+    [[nodiscard]] QString problem(const QString& path) const;
 };
 
 // `allocate(size)` gives the buffer for `size` bytes (it may reserve spare room beyond them).

@@ -9,8 +9,8 @@ public:
     explicit Error(QString description)
         : m_description(std::move(description)), m_what(m_description.toUtf8()) {}
 
-    const QString& description() const { return m_description; }
-    const char* what() const noexcept override { return m_what.constData(); }
+    [[nodiscard]] const QString& description() const { return m_description; }
+    [[nodiscard]] const char* what() const noexcept override { return m_what.constData(); }
 
 private:
     QString m_description;

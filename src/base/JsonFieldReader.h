@@ -41,7 +41,7 @@ public:
     explicit JsonFieldReader(const QJsonValue& json)
         : m_object(json.toObject()), m_ok(json.isObject()) {}
 
-    bool ok() const { return m_ok; }
+    [[nodiscard]] bool ok() const { return m_ok; }
 
     template <typename Read>
     auto required(QLatin1String key, Read read) ->

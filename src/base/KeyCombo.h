@@ -40,9 +40,9 @@ struct KeyCombo {
     friend bool operator==(const KeyCombo&, const KeyCombo&) = default;
 
     // Modifier glyphs (Control, Option, Shift, Command) followed by the key's name: "⌥⌘J".
-    QString displayString() const;
+    [[nodiscard]] QString displayString() const;
     // A lone modifier shows as its one glyph ("⇧"); anything else as displayString().
-    QString singleKeyDisplayString() const;
+    [[nodiscard]] QString singleKeyDisplayString() const;
     // The key's printed name, or "Key " and the code for keys without one.
     static QString keyName(qint64 keyCode);
     // A modifier key on its own with its own modifier bit; none for other keys (Caps Lock too).
@@ -51,10 +51,10 @@ struct KeyCombo {
     // Control).
     static bool isModifierKeyCode(qint64 keyCode);
     // The combination is a modifier key alone; such a combination fires on flag changes.
-    bool isModifierOnly() const { return isModifierKeyCode(keyCode); }
+    [[nodiscard]] bool isModifierOnly() const { return isModifierKeyCode(keyCode); }
     // Whether the event fires this combination. A lone modifier accepts either side's key and
     // extra modifiers; an ordinary key wants exactly its modifiers, Return and keypad Enter alike.
-    bool matches(const KeyEvent& event) const;
+    [[nodiscard]] bool matches(const KeyEvent& event) const;
 };
 
 inline size_t qHash(const KeyCombo& combo, size_t seed = 0) {

@@ -9,11 +9,17 @@ QtScheduler::QtScheduler() : m_context(new QObject) {
         m_context->moveToThread(app->thread());
 }
 
-QtScheduler::~QtScheduler() { m_context->deleteLater(); }
+QtScheduler::~QtScheduler() {
+    m_context->deleteLater();
+}
 
-Milliseconds QtScheduler::now() const { return Milliseconds(m_clock.elapsed()); }
+Milliseconds QtScheduler::now() const {
+    return Milliseconds(m_clock.elapsed());
+}
 
-QDateTime QtScheduler::currentDateTime() const { return QDateTime::currentDateTimeUtc(); }
+QDateTime QtScheduler::currentDateTime() const {
+    return QDateTime::currentDateTimeUtc();
+}
 
 WorkItem QtScheduler::after(Milliseconds delay, std::function<void()> work) {
     auto [item, run] = WorkItem::make(std::move(work));

@@ -10,8 +10,8 @@ public:
     QtScheduler();
     ~QtScheduler() override;
 
-    Milliseconds now() const override;
-    QDateTime currentDateTime() const override;
+    [[nodiscard]] Milliseconds now() const override;
+    [[nodiscard]] QDateTime currentDateTime() const override;
     using Scheduler::after;
     WorkItem after(Milliseconds delay, std::function<void()> work) override;
 

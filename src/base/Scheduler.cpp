@@ -12,7 +12,7 @@ namespace {
 struct SleepAwaiter {
     Scheduler* scheduler;
     Milliseconds delay;
-    bool await_ready() const noexcept { return false; }
+    [[nodiscard]] bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) {
         scheduler->after(delay, [handle] { handle.resume(); });
     }
@@ -20,4 +20,6 @@ struct SleepAwaiter {
 };
 } // namespace
 
-QCoro::Task<> Scheduler::sleep(Milliseconds delay) { co_await SleepAwaiter{this, delay}; }
+QCoro::Task<> Scheduler::sleep(Milliseconds delay) {
+    co_await SleepAwaiter{this, delay};
+}

@@ -19,9 +19,9 @@ public:
     virtual ~Scheduler() = default;
 
     // Monotonic time since an arbitrary origin.
-    virtual Milliseconds now() const = 0;
+    [[nodiscard]] virtual Milliseconds now() const = 0;
     // Wall-clock time (token expiry, snapshot dates).
-    virtual QDateTime currentDateTime() const = 0;
+    [[nodiscard]] virtual QDateTime currentDateTime() const = 0;
 
     // Runs `work` on the main thread after `delay`; safe to call from any thread.
     virtual WorkItem after(Milliseconds delay, std::function<void()> work) = 0;

@@ -56,8 +56,8 @@ public:
         return future;
     }
 
-    bool isCurrent() const { return std::this_thread::get_id() == m_worker.get_id(); }
-    const QString& name() const { return m_name; }
+    [[nodiscard]] bool isCurrent() const { return std::this_thread::get_id() == m_worker.get_id(); }
+    [[nodiscard]] const QString& name() const { return m_name; }
 
 private:
     void work();

@@ -5,7 +5,9 @@ void WorkItem::cancel() {
         m_state->cancelled = true;
 }
 
-bool WorkItem::isPending() const { return m_state && !m_state->cancelled && !m_state->ran; }
+bool WorkItem::isPending() const {
+    return m_state && !m_state->cancelled && !m_state->ran;
+}
 
 std::pair<WorkItem, std::function<void()>> WorkItem::make(std::function<void()> work) {
     WorkItem item;

@@ -10,7 +10,7 @@ public:
     WorkItem() = default;
 
     void cancel();
-    bool isPending() const;
+    [[nodiscard]] bool isPending() const;
 
     // For schedulers: wraps the work so that it runs at most once and only while not cancelled.
     static std::pair<WorkItem, std::function<void()>> make(std::function<void()> work);
@@ -37,7 +37,7 @@ public:
     void schedule(Scheduler& scheduler, std::chrono::duration<Rep, Period> delay,
                   std::function<void()> work);
     void cancel() { m_item.cancel(); }
-    bool isPending() const { return m_item.isPending(); }
+    [[nodiscard]] bool isPending() const { return m_item.isPending(); }
 
 private:
     WorkItem m_item;

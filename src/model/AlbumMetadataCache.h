@@ -29,9 +29,9 @@ public:
 
         // Same source, same service (absent counts as appleMusic) and, for the dedicated
         // playlist, the same playlist.
-        bool matchesSettings(const SettingsStore& settings) const;
-        bool matches(ShowOnOpenSource showOnOpen, MusicServiceKind serviceKind,
-                     const QString& dedicatedPlaylistID) const;
+        [[nodiscard]] bool matchesSettings(const SettingsStore& settings) const;
+        [[nodiscard]] bool matches(ShowOnOpenSource showOnOpen, MusicServiceKind serviceKind,
+                                   const QString& dedicatedPlaylistID) const;
 
         friend bool operator==(const Snapshot&, const Snapshot&) = default;
     };
@@ -44,7 +44,7 @@ public:
         std::optional<MusicServiceKind> service;
         qsizetype albumCount = 0;
 
-        bool matchesSettings(const SettingsStore& settings) const;
+        [[nodiscard]] bool matchesSettings(const SettingsStore& settings) const;
     };
 
     explicit AlbumMetadataCache(const AppPaths& paths);
@@ -65,8 +65,8 @@ public:
         return m_queue.run(std::forward<F>(block));
     }
 
-    QString fileURL(MusicServiceKind service) const;
-    QString legacyFileURL() const;
+    [[nodiscard]] QString fileURL(MusicServiceKind service) const;
+    [[nodiscard]] QString legacyFileURL() const;
 
 private:
     void write(const Snapshot& snapshot, const QString& path);

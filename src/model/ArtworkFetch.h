@@ -7,7 +7,7 @@
 class ArtworkFetch {
 public:
     void cancel() { m_cancelled.store(true); }
-    bool isCancelled() const { return m_cancelled.load(); }
+    [[nodiscard]] bool isCancelled() const { return m_cancelled.load(); }
 
 private:
     std::atomic<bool> m_cancelled{false};

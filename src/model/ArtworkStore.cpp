@@ -64,7 +64,7 @@ void ArtworkStore::clear() {
     if (m_warmUp)
         m_warmUp->store(true);
     m_warmUp.reset();
-    emit changed();
+    Q_EMIT changed();
 }
 
 std::array<qsizetype, 9> ArtworkStore::prefetchWindow(qsizetype count, qsizetype centre) {
@@ -103,7 +103,7 @@ void ArtworkStore::publish(const Cover& cover, const QString& albumID) {
         if (m_suspendPublishing || generation != m_generation)
             return;
         m_artwork.insert(albumID, cover);
-        emit changed();
+        Q_EMIT changed();
     });
 }
 

@@ -37,16 +37,16 @@ public:
     // Ends its fetches in the cache: a service may answer them after the cache is gone too.
     ~ArtworkStore() override;
 
-    const QHash<QString, Cover>& artwork() const { return m_artwork; }
+    [[nodiscard]] const QHash<QString, Cover>& artwork() const { return m_artwork; }
 
-    bool suspendPublishing() const { return m_suspendPublishing; }
+    [[nodiscard]] bool suspendPublishing() const { return m_suspendPublishing; }
     void setSuspendPublishing(bool suspend) { m_suspendPublishing = suspend; }
 
-    const QSet<QString>& failedArtworkKeys() const { return m_failedArtworkKeys; }
+    [[nodiscard]] const QSet<QString>& failedArtworkKeys() const { return m_failedArtworkKeys; }
     void clearFailedArtworkKeys() { m_failedArtworkKeys.clear(); }
 
     // The raw value of the service chosen now, ":" and the album's id.
-    QString artworkKey(const Album& album) const;
+    [[nodiscard]] QString artworkKey(const Album& album) const;
 
     // Forgets every cover and failed key and ends the warm-up.
     void clear();
@@ -61,7 +61,7 @@ public:
 
     static std::array<qsizetype, 9> prefetchWindow(qsizetype count, qsizetype centre);
 
-signals:
+Q_SIGNALS:
     void changed();
 
 private:

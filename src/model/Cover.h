@@ -18,18 +18,18 @@ public:
     // The image as JPEG at the artwork folder's quality. Blocking.
     static std::optional<Cover> encode(const QImage& image);
 
-    bool isNull() const { return m_bytes.isEmpty(); }
-    const QByteArray& bytes() const { return m_bytes; }
+    [[nodiscard]] bool isNull() const { return m_bytes.isEmpty(); }
+    [[nodiscard]] const QByteArray& bytes() const { return m_bytes; }
     // The size it decodes to.
-    QSize size() const { return m_size; }
+    [[nodiscard]] QSize size() const { return m_size; }
     // Tells covers apart: a cover made anew has a new serial, its copies share it.
-    quint64 serial() const { return m_serial; }
+    [[nodiscard]] quint64 serial() const { return m_serial; }
 
     // Blocking; orientation applied, the longer side at most the cover size.
-    QImage decode() const;
+    [[nodiscard]] QImage decode() const;
     // The same, just large enough to fill `box` (cropping what sticks out), never enlarged; JPEG
     // decodes a smaller size for less work.
-    QImage decodeToFill(QSize box) const;
+    [[nodiscard]] QImage decodeToFill(QSize box) const;
 
 private:
     Cover(QByteArray bytes, QSize size);

@@ -10,7 +10,9 @@
 // touchpad contact frame on the touchpad's own thread.
 class GestureSwitch {
 public:
-    bool gestureActive() const { return m_gestureActive.load(std::memory_order_relaxed); }
+    [[nodiscard]] bool gestureActive() const {
+        return m_gestureActive.load(std::memory_order_relaxed);
+    }
     void follow(SummonGesture chosen) { m_gestureActive = chosen != SummonGesture::none; }
 
 private:

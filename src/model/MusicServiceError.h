@@ -21,9 +21,9 @@ public:
     static MusicServiceError spotifyNotAuthorized();
     static MusicServiceError albumUnavailable();
 
-    Kind kind() const { return m_kind; }
+    [[nodiscard]] Kind kind() const { return m_kind; }
     // The payload of playbackFailed and sourceUnavailable, the fixed text of the others.
-    const QString& message() const { return description(); }
+    [[nodiscard]] const QString& message() const { return description(); }
 
 private:
     MusicServiceError(Kind kind, QString message);

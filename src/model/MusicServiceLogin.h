@@ -9,7 +9,7 @@ class MusicServiceLogin : public QObject {
 public:
     using QObject::QObject;
 
-    virtual bool isLoggedIn() const = 0;
+    [[nodiscard]] virtual bool isLoggedIn() const = 0;
     // Begins a login in the browser; reports nothing (the user sees the page open, or not).
     virtual void startLogin() = 0;
     // Forgets the login.

@@ -25,7 +25,7 @@ public:
     MusicService& service(MusicServiceKind kind);
     // The service of the kind chosen now.
     MusicService& current();
-    MusicServiceKind currentKind() const;
+    [[nodiscard]] MusicServiceKind currentKind() const;
 
 private:
     struct Slot {

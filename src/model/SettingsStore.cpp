@@ -62,23 +62,23 @@ ShowOnOpenSource readShowOnOpen(const DefaultsStore& defaults, MusicServiceKind 
 } // namespace
 
 SettingsStore::SettingsStore(DefaultsStore& defaults, GestureSwitch& gestureSwitch, QObject* parent)
-    : QObject(parent), defaults_(defaults), gestureSwitch_(gestureSwitch),
-      dedicatedPlaylistID_(readText(defaults, Key::dedicatedPlaylistID)),
-      hotkey_(readCombo(defaults, Key::hotkeyCode, Key::hotkeyModifiers, defaultHotkey)),
-      playbackOrder_(readEnum(defaults, Key::playbackOrder, PlaybackOrder::inOrder)),
-      showAlbumText_(readFlag(defaults, Key::showAlbumText)),
-      inspectorEnabled_(readFlag(defaults, Key::inspectorEnabled)),
-      windowMode_(readEnum(defaults, Key::windowMode, WindowMode::window)),
-      viewSize_(readEnum(defaults, Key::viewSize, ViewSize::small)),
-      summonGesture_(readEnum(defaults, Key::summonGesture, SummonGesture::fourFingerTap)),
-      tracklistKey_(
+    : QObject(parent), m_defaults(defaults), m_gestureSwitch(gestureSwitch),
+      m_dedicatedPlaylistID(readText(defaults, Key::dedicatedPlaylistID)),
+      m_hotkey(readCombo(defaults, Key::hotkeyCode, Key::hotkeyModifiers, defaultHotkey)),
+      m_playbackOrder(readEnum(defaults, Key::playbackOrder, PlaybackOrder::inOrder)),
+      m_showAlbumText(readFlag(defaults, Key::showAlbumText)),
+      m_inspectorEnabled(readFlag(defaults, Key::inspectorEnabled)),
+      m_windowMode(readEnum(defaults, Key::windowMode, WindowMode::window)),
+      m_viewSize(readEnum(defaults, Key::viewSize, ViewSize::small)),
+      m_summonGesture(readEnum(defaults, Key::summonGesture, SummonGesture::fourFingerTap)),
+      m_tracklistKey(
           readCombo(defaults, Key::tracklistCode, Key::tracklistModifiers, defaultTracklistKey)),
-      confirmKey_(readCombo(defaults, Key::confirmCode, Key::confirmModifiers, defaultConfirmKey)),
-      musicServiceKind_(readEnum(defaults, Key::musicServiceKind, MusicServiceKind::appleMusic)),
-      menuBarIconDynamic_(readFlag(defaults, Key::menuBarIconDynamic)),
-      spotifyUsername_(readText(defaults, Key::spotifyUsername)) {
+      m_confirmKey(readCombo(defaults, Key::confirmCode, Key::confirmModifiers, defaultConfirmKey)),
+      m_musicServiceKind(readEnum(defaults, Key::musicServiceKind, MusicServiceKind::appleMusic)),
+      m_menuBarIconDynamic(readFlag(defaults, Key::menuBarIconDynamic)),
+      m_spotifyUsername(readText(defaults, Key::spotifyUsername)) {
     // Depends on the service, so it is read last.
-    showOnOpen_ = readShowOnOpen(defaults, musicServiceKind_);
+    m_showOnOpen = readShowOnOpen(defaults, m_musicServiceKind);
 }
 
 template <typename T, typename Write>
@@ -92,83 +92,83 @@ void SettingsStore::assign(T& field, const T& value, void (SettingsStore::*chang
     field = value;
     write();
     if (isChange)
-        emit(this->*changed)();
+        Q_EMIT(this->*changed)();
 }
 
 void SettingsStore::writeCombo(const QString& codeKey, const QString& modifiersKey,
                                KeyCombo value) {
-    defaults_.setValue(codeKey, value.keyCode);
-    defaults_.setValue(modifiersKey, qint64{value.carbonModifiers});
+    m_defaults.setValue(codeKey, value.keyCode);
+    m_defaults.setValue(modifiersKey, qint64{value.carbonModifiers});
 }
 
 void SettingsStore::setShowOnOpen(ShowOnOpenSource value) {
-    assign(showOnOpen_, value, &SettingsStore::showOnOpenChanged,
-           [&] { defaults_.setValue(Key::showOnOpen, rawValue(value)); });
+    assign(m_showOnOpen, value, &SettingsStore::showOnOpenChanged,
+           [&] { m_defaults.setValue(Key::showOnOpen, rawValue(value)); });
 }
 
 void SettingsStore::setDedicatedPlaylistID(const QString& value) {
-    assign(dedicatedPlaylistID_, value, &SettingsStore::dedicatedPlaylistIDChanged,
-           [&] { defaults_.setValue(Key::dedicatedPlaylistID, value); });
+    assign(m_dedicatedPlaylistID, value, &SettingsStore::dedicatedPlaylistIDChanged,
+           [&] { m_defaults.setValue(Key::dedicatedPlaylistID, value); });
 }
 
 void SettingsStore::setHotkey(KeyCombo value) {
-    assign(hotkey_, value, &SettingsStore::hotkeyChanged,
+    assign(m_hotkey, value, &SettingsStore::hotkeyChanged,
            [&] { writeCombo(Key::hotkeyCode, Key::hotkeyModifiers, value); });
 }
 
 void SettingsStore::setPlaybackOrder(PlaybackOrder value) {
-    assign(playbackOrder_, value, &SettingsStore::playbackOrderChanged,
-           [&] { defaults_.setValue(Key::playbackOrder, rawValue(value)); });
+    assign(m_playbackOrder, value, &SettingsStore::playbackOrderChanged,
+           [&] { m_defaults.setValue(Key::playbackOrder, rawValue(value)); });
 }
 
 void SettingsStore::setShowAlbumText(bool value) {
-    assign(showAlbumText_, value, &SettingsStore::showAlbumTextChanged,
-           [&] { defaults_.setValue(Key::showAlbumText, value); });
+    assign(m_showAlbumText, value, &SettingsStore::showAlbumTextChanged,
+           [&] { m_defaults.setValue(Key::showAlbumText, value); });
 }
 
 void SettingsStore::setInspectorEnabled(bool value) {
-    assign(inspectorEnabled_, value, &SettingsStore::inspectorEnabledChanged,
-           [&] { defaults_.setValue(Key::inspectorEnabled, value); });
+    assign(m_inspectorEnabled, value, &SettingsStore::inspectorEnabledChanged,
+           [&] { m_defaults.setValue(Key::inspectorEnabled, value); });
 }
 
 void SettingsStore::setWindowMode(WindowMode value) {
-    assign(windowMode_, value, &SettingsStore::windowModeChanged,
-           [&] { defaults_.setValue(Key::windowMode, rawValue(value)); });
+    assign(m_windowMode, value, &SettingsStore::windowModeChanged,
+           [&] { m_defaults.setValue(Key::windowMode, rawValue(value)); });
 }
 
 void SettingsStore::setViewSize(ViewSize value) {
-    assign(viewSize_, value, &SettingsStore::viewSizeChanged,
-           [&] { defaults_.setValue(Key::viewSize, rawValue(value)); });
+    assign(m_viewSize, value, &SettingsStore::viewSizeChanged,
+           [&] { m_defaults.setValue(Key::viewSize, rawValue(value)); });
 }
 
 void SettingsStore::setSummonGesture(SummonGesture value) {
-    assign(summonGesture_, value, &SettingsStore::summonGestureChanged, [&] {
-        defaults_.setValue(Key::summonGesture, rawValue(value));
-        gestureSwitch_.follow(value);
+    assign(m_summonGesture, value, &SettingsStore::summonGestureChanged, [&] {
+        m_defaults.setValue(Key::summonGesture, rawValue(value));
+        m_gestureSwitch.follow(value);
     });
 }
 
 void SettingsStore::setTracklistKey(KeyCombo value) {
-    assign(tracklistKey_, value, &SettingsStore::tracklistKeyChanged,
+    assign(m_tracklistKey, value, &SettingsStore::tracklistKeyChanged,
            [&] { writeCombo(Key::tracklistCode, Key::tracklistModifiers, value); });
 }
 
 void SettingsStore::setConfirmKey(KeyCombo value) {
-    assign(confirmKey_, value, &SettingsStore::confirmKeyChanged,
+    assign(m_confirmKey, value, &SettingsStore::confirmKeyChanged,
            [&] { writeCombo(Key::confirmCode, Key::confirmModifiers, value); });
 }
 
 void SettingsStore::setMusicServiceKind(MusicServiceKind value) {
-    assign(musicServiceKind_, value, &SettingsStore::musicServiceKindChanged,
-           [&] { defaults_.setValue(Key::musicServiceKind, rawValue(value)); });
+    assign(m_musicServiceKind, value, &SettingsStore::musicServiceKindChanged,
+           [&] { m_defaults.setValue(Key::musicServiceKind, rawValue(value)); });
 }
 
 void SettingsStore::setMenuBarIconDynamic(bool value) {
-    assign(menuBarIconDynamic_, value, &SettingsStore::menuBarIconDynamicChanged,
-           [&] { defaults_.setValue(Key::menuBarIconDynamic, value); });
+    assign(m_menuBarIconDynamic, value, &SettingsStore::menuBarIconDynamicChanged,
+           [&] { m_defaults.setValue(Key::menuBarIconDynamic, value); });
 }
 
 void SettingsStore::setSpotifyUsername(const QString& value) {
-    assign(spotifyUsername_, value, &SettingsStore::spotifyUsernameChanged,
-           [&] { defaults_.setValue(Key::spotifyUsername, value); });
+    assign(m_spotifyUsername, value, &SettingsStore::spotifyUsernameChanged,
+           [&] { m_defaults.setValue(Key::spotifyUsername, value); });
 }

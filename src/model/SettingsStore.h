@@ -45,20 +45,20 @@ public:
 
     SettingsStore(DefaultsStore& defaults, GestureSwitch& gestureSwitch, QObject* parent = nullptr);
 
-    ShowOnOpenSource showOnOpen() const { return showOnOpen_; }
-    QString dedicatedPlaylistID() const { return dedicatedPlaylistID_; }
-    KeyCombo hotkey() const { return hotkey_; }
-    PlaybackOrder playbackOrder() const { return playbackOrder_; }
-    bool showAlbumText() const { return showAlbumText_; }
-    bool inspectorEnabled() const { return inspectorEnabled_; }
-    WindowMode windowMode() const { return windowMode_; }
-    ViewSize viewSize() const { return viewSize_; }
-    SummonGesture summonGesture() const { return summonGesture_; }
-    KeyCombo tracklistKey() const { return tracklistKey_; }
-    KeyCombo confirmKey() const { return confirmKey_; }
-    MusicServiceKind musicServiceKind() const { return musicServiceKind_; }
-    bool menuBarIconDynamic() const { return menuBarIconDynamic_; }
-    QString spotifyUsername() const { return spotifyUsername_; }
+    [[nodiscard]] ShowOnOpenSource showOnOpen() const { return m_showOnOpen; }
+    [[nodiscard]] QString dedicatedPlaylistID() const { return m_dedicatedPlaylistID; }
+    [[nodiscard]] KeyCombo hotkey() const { return m_hotkey; }
+    [[nodiscard]] PlaybackOrder playbackOrder() const { return m_playbackOrder; }
+    [[nodiscard]] bool showAlbumText() const { return m_showAlbumText; }
+    [[nodiscard]] bool inspectorEnabled() const { return m_inspectorEnabled; }
+    [[nodiscard]] WindowMode windowMode() const { return m_windowMode; }
+    [[nodiscard]] ViewSize viewSize() const { return m_viewSize; }
+    [[nodiscard]] SummonGesture summonGesture() const { return m_summonGesture; }
+    [[nodiscard]] KeyCombo tracklistKey() const { return m_tracklistKey; }
+    [[nodiscard]] KeyCombo confirmKey() const { return m_confirmKey; }
+    [[nodiscard]] MusicServiceKind musicServiceKind() const { return m_musicServiceKind; }
+    [[nodiscard]] bool menuBarIconDynamic() const { return m_menuBarIconDynamic; }
+    [[nodiscard]] QString spotifyUsername() const { return m_spotifyUsername; }
 
     void setShowOnOpen(ShowOnOpenSource value);
     void setDedicatedPlaylistID(const QString& value);
@@ -75,7 +75,7 @@ public:
     void setMenuBarIconDynamic(bool value);
     void setSpotifyUsername(const QString& value);
 
-signals:
+Q_SIGNALS:
     void showOnOpenChanged();
     void dedicatedPlaylistIDChanged();
     void hotkeyChanged();
@@ -96,20 +96,20 @@ private:
     void assign(T& field, const T& value, void (SettingsStore::*changed)(), Write write);
     void writeCombo(const QString& codeKey, const QString& modifiersKey, KeyCombo value);
 
-    DefaultsStore& defaults_;
-    GestureSwitch& gestureSwitch_;
-    ShowOnOpenSource showOnOpen_;
-    QString dedicatedPlaylistID_;
-    KeyCombo hotkey_;
-    PlaybackOrder playbackOrder_;
-    bool showAlbumText_;
-    bool inspectorEnabled_;
-    WindowMode windowMode_;
-    ViewSize viewSize_;
-    SummonGesture summonGesture_;
-    KeyCombo tracklistKey_;
-    KeyCombo confirmKey_;
-    MusicServiceKind musicServiceKind_;
-    bool menuBarIconDynamic_;
-    QString spotifyUsername_;
+    DefaultsStore& m_defaults;
+    GestureSwitch& m_gestureSwitch;
+    ShowOnOpenSource m_showOnOpen;
+    QString m_dedicatedPlaylistID;
+    KeyCombo m_hotkey;
+    PlaybackOrder m_playbackOrder;
+    bool m_showAlbumText;
+    bool m_inspectorEnabled;
+    WindowMode m_windowMode;
+    ViewSize m_viewSize;
+    SummonGesture m_summonGesture;
+    KeyCombo m_tracklistKey;
+    KeyCombo m_confirmKey;
+    MusicServiceKind m_musicServiceKind;
+    bool m_menuBarIconDynamic;
+    QString m_spotifyUsername;
 };

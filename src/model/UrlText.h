@@ -21,8 +21,8 @@ public:
         return url;
     }
 
-    const QString& text() const { return m_text; }
-    QUrl toUrl() const { return QUrl(m_text, QUrl::StrictMode); }
+    [[nodiscard]] const QString& text() const { return m_text; }
+    [[nodiscard]] QUrl toUrl() const { return QUrl(m_text, QUrl::StrictMode); }
     operator QUrl() const { return toUrl(); }
 
     friend bool operator==(const UrlText&, const UrlText&) = default;

@@ -8,7 +8,7 @@ public:
 
     virtual ~ActivationPolicy() = default;
     virtual void setPolicy(Policy policy) = 0;
-    virtual Policy policy() const = 0;
+    [[nodiscard]] virtual Policy policy() const = 0;
     // Brings the application's windows to the front, taking the focus from other applications.
     virtual void activateIgnoringOtherApps() = 0;
 };

@@ -9,7 +9,7 @@ struct AppPaths {
     // The user defaults.
     QString configFolder;
 
-    QString defaultsFile() const;
+    [[nodiscard]] QString defaultsFile() const;
 
     // From the XDG base directories: $XDG_DATA_HOME/Pendrel and $XDG_CONFIG_HOME/Murrelow, each
     // variable falling back to its standard folder under the home folder when unset or relative.

@@ -46,7 +46,7 @@ private:
     };
 
     std::optional<ContactFrame> report(double time);
-    Point normalised(const Slot& slot) const;
+    [[nodiscard]] Point normalised(const Slot& slot) const;
     // The followed finger's slot, after following another when it lifted; none without contacts.
     const Slot* followedSlot(bool touching);
 

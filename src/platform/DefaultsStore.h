@@ -13,19 +13,19 @@ class DefaultsStore {
 public:
     virtual ~DefaultsStore() = default;
 
-    virtual std::optional<DefaultsValue> value(const QString& key) const = 0;
+    [[nodiscard]] virtual std::optional<DefaultsValue> value(const QString& key) const = 0;
     virtual void setValue(const QString& key, const DefaultsValue& value) = 0;
     virtual void removeValue(const QString& key) = 0;
 
     // Text as stored; a stored number (a Boolean counts as one: "1" or "0") reads as its decimal
     // text.
-    std::optional<QString> text(const QString& key) const;
+    [[nodiscard]] std::optional<QString> text(const QString& key) const;
     // Only a value stored as an integer; text, Booleans and reals never convert.
-    std::optional<qint64> integer(const QString& key) const;
+    [[nodiscard]] std::optional<qint64> integer(const QString& key) const;
     // Only a value stored as a Boolean.
-    std::optional<bool> boolean(const QString& key) const;
+    [[nodiscard]] std::optional<bool> boolean(const QString& key) const;
     // A real, or an integer widened to a real.
-    std::optional<double> real(const QString& key) const;
+    [[nodiscard]] std::optional<double> real(const QString& key) const;
 
 protected:
     DefaultsStore() = default;

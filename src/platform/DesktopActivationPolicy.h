@@ -8,7 +8,7 @@
 class DesktopActivationPolicy final : public ActivationPolicy {
 public:
     void setPolicy(Policy policy) override { m_policy = policy; }
-    Policy policy() const override { return m_policy; }
+    [[nodiscard]] Policy policy() const override { return m_policy; }
     void activateIgnoringOtherApps() override;
 
 private:

@@ -30,7 +30,7 @@ public:
     // session decodes on the main thread. The returned future finishes once they are ready.
     QFuture<void> preload(std::function<QList<QByteArray>()> files);
     // Whether the sound is decoded already (or known not to decode).
-    bool isPrepared(const QByteArray& file) const { return m_files.contains(file); }
+    [[nodiscard]] bool isPrepared(const QByteArray& file) const { return m_files.contains(file); }
 
     // The WAV file that `file` plays from, written on first use; none when it holds no audio.
     std::optional<QUrl> playableFile(const QByteArray& file);

@@ -20,15 +20,15 @@ struct EvdevContactFrameSource::Device {
         libevdev_free(evdev);
         ::close(fd);
     }
-    ContactFrameAssembler::Axis axis(unsigned code) const {
+    [[nodiscard]] ContactFrameAssembler::Axis axis(unsigned code) const {
         const input_absinfo* info = libevdev_get_abs_info(evdev, code);
         return info ? ContactFrameAssembler::Axis{info->minimum, info->maximum}
                     : ContactFrameAssembler::Axis{};
     }
-    int slotCount() const { return std::max(libevdev_get_num_slots(evdev), 1); }
+    [[nodiscard]] int slotCount() const { return std::max(libevdev_get_num_slots(evdev), 1); }
 
     // The device's own state, for a resync after dropped events.
-    QList<ContactFrameAssembler::Slot> contacts() const {
+    [[nodiscard]] QList<ContactFrameAssembler::Slot> contacts() const {
         QList<ContactFrameAssembler::Slot> result;
         const int count = libevdev_get_num_slots(evdev);
         for (int i = 0; i < count; ++i)
@@ -37,7 +37,7 @@ struct EvdevContactFrameSource::Device {
                            libevdev_get_slot_value(evdev, i, ABS_MT_POSITION_Y)});
         return result;
     }
-    int toolFingers() const {
+    [[nodiscard]] int toolFingers() const {
         int fingers = 0;
         for (unsigned code : {BTN_TOOL_FINGER, BTN_TOOL_DOUBLETAP, BTN_TOOL_TRIPLETAP,
                               BTN_TOOL_QUADTAP, BTN_TOOL_QUINTTAP})

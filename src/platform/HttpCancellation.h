@@ -16,7 +16,7 @@ public:
     // The sends have ended (thrown to their callers) when this returns: for an owner that is
     // going away, so that nothing resumes on it once it is gone.
     void cancelNow();
-    bool isCancelled() const { return m_cancelled; }
+    [[nodiscard]] bool isCancelled() const { return m_cancelled; }
 
 Q_SIGNALS:
     void cancelled();

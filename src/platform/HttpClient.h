@@ -43,7 +43,7 @@ struct HttpResponse {
     QByteArray body;
 
     // The value of the first header with this name, compared case-insensitively; empty if none.
-    QByteArray header(const QByteArray& name) const;
+    [[nodiscard]] QByteArray header(const QByteArray& name) const;
 };
 
 // Whether `a` and `b` have the same scheme, host and port.

@@ -58,12 +58,12 @@ std::optional<DefaultsValue> decode(const QJsonValue& entry) {
 }
 } // namespace
 
-JsonFileDefaultsStore::JsonFileDefaultsStore(QString filePath) : filePath_(std::move(filePath)) {
+JsonFileDefaultsStore::JsonFileDefaultsStore(QString filePath) : m_filePath(std::move(filePath)) {
     load();
 }
 
 void JsonFileDefaultsStore::load() {
-    const BoundedFileRead file = readRegularFile(filePath_, sizeLimit);
+    const BoundedFileRead file = readRegularFile(m_filePath, sizeLimit);
     if (file.status == BoundedFileRead::Status::missing)
         return;
     QJsonParseError parseError{};
@@ -73,14 +73,14 @@ void JsonFileDefaultsStore::load() {
         const QJsonObject root = document.object();
         for (auto it = root.begin(); it != root.end(); ++it)
             if (auto value = decode(it.value()))
-                values_.insert(it.key(), std::move(*value));
+                m_values.insert(it.key(), std::move(*value));
         return;
     }
     const QString problem =
-        file.ok() ? QStringLiteral("%1 is damaged").arg(filePath_) : file.problem(filePath_);
+        file.ok() ? QStringLiteral("%1 is damaged").arg(m_filePath) : file.problem(m_filePath);
     if (file.ok() && file.contents.isEmpty()) {
         qCInfo(lcPlatform, "The settings file %s is empty; using the defaults",
-               qUtf8Printable(filePath_));
+               qUtf8Printable(m_filePath));
         return;
     }
     setAside(problem);
@@ -90,7 +90,7 @@ void JsonFileDefaultsStore::load() {
 // name (a link is moved, never its target).
 void JsonFileDefaultsStore::setAside(const QString& problem) {
     const QString stamped =
-        filePath_ + QStringLiteral(".damaged-") +
+        m_filePath + QStringLiteral(".damaged-") +
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     const auto taken = [](const QString& path) {
         const QFileInfo info(path);
@@ -100,7 +100,7 @@ void JsonFileDefaultsStore::setAside(const QString& problem) {
     for (int copy = 2; taken(keptPath); ++copy)
         keptPath = stamped + QLatin1Char('-') + QString::number(copy);
     // rename(2) itself: QFile::rename would fall back to copying the contents.
-    if (::rename(QFile::encodeName(filePath_).constData(),
+    if (::rename(QFile::encodeName(m_filePath).constData(),
                  QFile::encodeName(keptPath).constData()) == 0)
         qCWarning(lcPlatform,
                   "Couldn't read the settings: %s; kept it as %s and using the defaults",
@@ -111,44 +111,44 @@ void JsonFileDefaultsStore::setAside(const QString& problem) {
 }
 
 std::optional<DefaultsValue> JsonFileDefaultsStore::value(const QString& key) const {
-    std::lock_guard lock(mutex_);
-    const auto it = values_.constFind(key);
-    if (it == values_.cend())
+    std::lock_guard lock(m_mutex);
+    const auto it = m_values.constFind(key);
+    if (it == m_values.cend())
         return std::nullopt;
     return *it;
 }
 
 void JsonFileDefaultsStore::setValue(const QString& key, const DefaultsValue& value) {
-    std::lock_guard lock(mutex_);
-    values_.insert(key, value);
+    std::lock_guard lock(m_mutex);
+    m_values.insert(key, value);
     save();
 }
 
 void JsonFileDefaultsStore::removeValue(const QString& key) {
-    std::lock_guard lock(mutex_);
-    if (values_.remove(key))
+    std::lock_guard lock(m_mutex);
+    if (m_values.remove(key))
         save();
 }
 
 void JsonFileDefaultsStore::save() const {
     QJsonObject root;
-    for (auto it = values_.cbegin(); it != values_.cend(); ++it)
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
         root.insert(it.key(), encode(it.value()));
 
     // The values stay in memory when the file cannot be written; the next change tries again.
     const auto failed = [this](const QString& kind, const QString& reason) {
-        saveFailures_.failed(
-            kind, QStringLiteral("Couldn't save the settings to %1: %2").arg(filePath_, reason));
+        m_saveFailures.failed(
+            kind, QStringLiteral("Couldn't save the settings to %1: %2").arg(m_filePath, reason));
     };
-    const QFileInfo target(filePath_);
+    const QFileInfo target(m_filePath);
     if (target.exists() && !target.isFile())
         return failed(QStringLiteral("not a regular file"),
                       QStringLiteral("it is not a regular file"));
     const QString folder = target.absolutePath();
     QDir().mkpath(folder);
     removeLeftoverTemporaryFiles(folder, target.fileName());
-    AtomicFileWrite file(filePath_);
+    AtomicFileWrite file(m_filePath);
     if (!file.stage(QJsonDocument(root).toJson(QJsonDocument::Indented)) || !file.commit())
         return failed(QString::number(file.error()), file.errorString());
-    saveFailures_.succeeded();
+    m_saveFailures.succeeded();
 }

@@ -22,10 +22,10 @@ public:
 private:
     void load();
     void setAside(const QString& problem);
-    void save() const; // with mutex_ held
+    void save() const; // with m_mutex held
 
-    const QString filePath_;
-    mutable std::mutex mutex_;
-    QHash<QString, DefaultsValue> values_;
-    mutable FailureLog saveFailures_{lcPlatform()};
+    const QString m_filePath;
+    mutable std::mutex m_mutex;
+    QHash<QString, DefaultsValue> m_values;
+    mutable FailureLog m_saveFailures{lcPlatform()};
 };

@@ -35,7 +35,7 @@ public:
     static quint64 flagsOf(Qt::KeyboardModifiers modifiers);
 
 private:
-    quint64 heldFlags() const;
+    [[nodiscard]] quint64 heldFlags() const;
 
     std::set<qint64> m_held;
 };

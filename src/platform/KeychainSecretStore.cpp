@@ -41,7 +41,7 @@ public:
         });
     }
 
-    bool await_ready() const noexcept { return m_state->done; }
+    [[nodiscard]] bool await_ready() const noexcept { return m_state->done; }
     void await_suspend(std::coroutine_handle<> waiter) noexcept { m_state->waiter = waiter; }
     void await_resume() const noexcept {}
 
@@ -95,7 +95,7 @@ void KeychainSecretStore::track(QKeychain::Job* job) {
     ++m_pendingWrites;
     connect(job, &QKeychain::Job::finished, this, [this] {
         if (--m_pendingWrites == 0)
-            emit writesFinished();
+            Q_EMIT writesFinished();
     });
 }
 

@@ -20,18 +20,18 @@ public:
     explicit KeychainSecretStore(QString service, QObject* parent = nullptr);
 
     // Whether a Secret Service is running or can be started on the session bus.
-    bool isAvailable() const { return m_available; }
+    [[nodiscard]] bool isAvailable() const { return m_available; }
 
     QCoro::Task<std::optional<QByteArray>> read(QString account) override;
     void write(const QString& account, const QByteArray& secret) override;
     void remove(const QString& account) override;
 
     // Writes and removals asked for and not yet carried out.
-    int pendingWrites() const { return m_pendingWrites; }
+    [[nodiscard]] int pendingWrites() const { return m_pendingWrites; }
     void whenWritesFinished(Scheduler& scheduler, Milliseconds limit,
                             std::function<void()> done) override;
 
-signals:
+Q_SIGNALS:
     void writesFinished();
 
 private:

@@ -7,7 +7,7 @@
 // "spotify" exists. The Music app never runs on Linux. Safe to call from any thread.
 class LinuxRunningApps final : public RunningApps {
 public:
-    bool isRunning(const QString& bundleIdentifier) const override;
+    [[nodiscard]] bool isRunning(const QString& bundleIdentifier) const override;
 
     static bool spotifyIsRunning();
     // Whether a process of this exact name (its /proc comm) runs, in the given proc folder.

@@ -5,7 +5,7 @@ class LoginItemBackend {
 public:
     virtual ~LoginItemBackend() = default;
     // Read anew from the system at every call.
-    virtual bool isEnabled() const = 0;
+    [[nodiscard]] virtual bool isEnabled() const = 0;
     // Asks the system to start (or no longer start) the program at login; false when refused.
     virtual bool setEnabled(bool enabled) = 0;
 };

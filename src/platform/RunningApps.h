@@ -8,5 +8,5 @@ public:
     virtual ~RunningApps() = default;
 
     // True when an application with this bundle identifier runs and has not terminated.
-    virtual bool isRunning(const QString& bundleIdentifier) const = 0;
+    [[nodiscard]] virtual bool isRunning(const QString& bundleIdentifier) const = 0;
 };

@@ -18,11 +18,13 @@ struct ScriptError {
     QString message;
 
     // The application was gone or did not answer in time: trying smaller scripts will not help.
-    bool isApplicationUnavailable() const {
+    [[nodiscard]] bool isApplicationUnavailable() const {
         return number == applicationNotRunning || number == connectionInvalid ||
                number == timedOut || number == scriptingUnavailable;
     }
-    QString description() const { return QStringLiteral("%1 (%2)").arg(message).arg(number); }
+    [[nodiscard]] QString description() const {
+        return QStringLiteral("%1 (%2)").arg(message).arg(number);
+    }
 };
 
 // The result of one script run: a value, or the error that ended the run.
@@ -39,9 +41,9 @@ public:
         return outcome;
     }
 
-    bool ok() const { return m_value.has_value(); }
-    const T& value() const { return *m_value; }
-    const ScriptError& error() const { return m_error; }
+    [[nodiscard]] bool ok() const { return m_value.has_value(); }
+    [[nodiscard]] const T& value() const { return *m_value; }
+    [[nodiscard]] const ScriptError& error() const { return m_error; }
 
 private:
     ScriptOutcome() = default;

@@ -92,7 +92,7 @@ void SingleInstanceGuard::listen() {
             connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
             connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
                 if (peer->canReadLine() && peer->readLine(64) == reopenMessage)
-                    emit reopenRequested();
+                    Q_EMIT reopenRequested();
             });
         }
     });

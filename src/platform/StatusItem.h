@@ -13,15 +13,15 @@ public:
     ~StatusItem() override = default;
 
     // False when the desktop has no tray to show the item in.
-    virtual bool isAvailable() const = 0;
+    [[nodiscard]] virtual bool isAvailable() const = 0;
     virtual void show() = 0;
-    virtual bool isShown() const = 0;
+    [[nodiscard]] virtual bool isShown() const = 0;
     virtual void setIcon(const QIcon& icon) = 0;
     virtual void setToolTip(const QString& text) = 0;
     // The menu the item opens; the item does not take ownership.
     virtual void setMenu(QMenu* menu) = 0;
 
-signals:
+Q_SIGNALS:
     // The item was clicked (primary button).
     void activated();
 };

@@ -16,13 +16,13 @@ class SymbolicHotkeyTable {
 public:
     virtual ~SymbolicHotkeyTable() = default;
     // Absent when the table cannot be read.
-    virtual std::optional<QList<SymbolicHotkey>> symbolicHotkeys() const = 0;
+    [[nodiscard]] virtual std::optional<QList<SymbolicHotkey>> symbolicHotkeys() const = 0;
 };
 
 // Linux desktops keep no such table that a program can read: it is empty.
 class EmptySymbolicHotkeyTable final : public SymbolicHotkeyTable {
 public:
-    std::optional<QList<SymbolicHotkey>> symbolicHotkeys() const override {
+    [[nodiscard]] std::optional<QList<SymbolicHotkey>> symbolicHotkeys() const override {
         return QList<SymbolicHotkey>{};
     }
 };

@@ -23,7 +23,7 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
         char buffer[16];
         while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
         }
-        emit terminationRequested();
+        Q_EMIT terminationRequested();
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;

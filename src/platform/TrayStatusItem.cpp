@@ -11,7 +11,7 @@ TrayStatusItem::TrayStatusItem(QObject* parent)
             return;
         if (m_menu && !m_menu->isVisible())
             m_menu->popup(QCursor::pos());
-        emit activated();
+        Q_EMIT activated();
     });
 }
 

@@ -14,9 +14,9 @@ class TrayStatusItem final : public StatusItem {
 public:
     explicit TrayStatusItem(QObject* parent = nullptr);
 
-    bool isAvailable() const override;
+    [[nodiscard]] bool isAvailable() const override;
     void show() override;
-    bool isShown() const override;
+    [[nodiscard]] bool isShown() const override;
     void setIcon(const QIcon& icon) override;
     void setToolTip(const QString& text) override;
     void setMenu(QMenu* menu) override;

@@ -24,7 +24,7 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
     // X modifier masks for the Carbon mask, with Alt and Super where the keyboard maps them.
-    quint16 xModifiers(quint32 carbonModifiers) const;
+    [[nodiscard]] quint16 xModifiers(quint32 carbonModifiers) const;
 
 private:
     struct ModifierMasks {
@@ -32,8 +32,8 @@ private:
         quint16 super = XCB_MOD_MASK_4;
         quint16 numLock = XCB_MOD_MASK_2;
     };
-    ModifierMasks readModifierMasks() const;
-    QList<quint16> lockVariants() const;
+    [[nodiscard]] ModifierMasks readModifierMasks() const;
+    [[nodiscard]] QList<quint16> lockVariants() const;
     void ungrab(const QList<quint16>& variants);
 
     xcb_connection_t* m_connection = nullptr;

@@ -15,9 +15,9 @@ public:
     // The user's autostart folder and this program's own path.
     static XdgAutostartLoginItem forCurrentUser();
 
-    QString entryPath() const;
+    [[nodiscard]] QString entryPath() const;
 
-    bool isEnabled() const override;
+    [[nodiscard]] bool isEnabled() const override;
     // Writes the entry atomically (or removes it); the folder is created when missing.
     bool setEnabled(bool enabled) override;
 

@@ -18,11 +18,10 @@ class CacheClearing final : public QObject {
 public:
     static constexpr Milliseconds cacheRemeasureDelay{300};
 
-
     CacheClearing(CacheFiles& files, MusicServiceRegistry& services, Scheduler& scheduler,
                   PopupUpkeep& popup, QObject* parent = nullptr);
 
-    QString cacheSizeText() const { return m_cacheSizeText; }
+    [[nodiscard]] QString cacheSizeText() const { return m_cacheSizeText; }
 
     // Measures the cached files; the text follows when the measure returns.
     void measure();

@@ -17,10 +17,9 @@ class HotkeyRegistration final : public QObject {
     Q_PROPERTY(QString hotkeyError READ hotkeyError NOTIFY hotkeyErrorChanged)
 
 public:
-
     HotkeyRegistration(SettingsStore& settings, HotkeyRegistrar& hotkey, QObject* parent = nullptr);
 
-    QString hotkeyError() const { return m_hotkeyError.value_or(QString()); }
+    [[nodiscard]] QString hotkeyError() const { return m_hotkeyError.value_or(QString()); }
 
     // Shows the message of the last registration, whoever made it.
     void showLastError();

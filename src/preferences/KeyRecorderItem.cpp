@@ -16,12 +16,12 @@ template <typename F> void KeyRecorderItem::update(F&& change) {
     change();
     if (m_model.recording() != wasRecording) {
         watchWindowClicks(m_model.recording());
-        emit recordingChanged();
+        Q_EMIT recordingChanged();
     }
     if (m_model.combo() != oldCombo)
-        emit comboChanged();
+        Q_EMIT comboChanged();
     if (m_model.text() != oldText)
-        emit textChanged();
+        Q_EMIT textChanged();
 }
 
 void KeyRecorderItem::setSingleKey(bool singleKey) {
@@ -33,7 +33,7 @@ void KeyRecorderItem::setSingleKey(bool singleKey) {
                                              : KeyRecorderModel::Kind::shortcut);
         m_model.setCombo(combo);
     });
-    emit singleKeyChanged();
+    Q_EMIT singleKeyChanged();
 }
 
 void KeyRecorderItem::setKeyCode(int keyCode) {
@@ -76,7 +76,7 @@ void KeyRecorderItem::handleKey(QKeyEvent* event) {
     std::optional<KeyCombo> taken;
     update([&] { taken = m_model.handle(*key); });
     if (taken)
-        emit this->taken(int(taken->keyCode), int(taken->carbonModifiers));
+        Q_EMIT this->taken(int(taken->keyCode), int(taken->carbonModifiers));
 }
 
 void KeyRecorderItem::focusOutEvent(QFocusEvent* event) {

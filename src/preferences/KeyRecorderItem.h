@@ -21,16 +21,18 @@ class KeyRecorderItem : public QQuickItem {
 public:
     explicit KeyRecorderItem(QQuickItem* parent = nullptr);
 
-    bool singleKey() const { return m_model.kind() == KeyRecorderModel::Kind::singleKey; }
+    [[nodiscard]] bool singleKey() const {
+        return m_model.kind() == KeyRecorderModel::Kind::singleKey;
+    }
     void setSingleKey(bool singleKey);
-    int keyCode() const { return int(m_model.combo().keyCode); }
+    [[nodiscard]] int keyCode() const { return int(m_model.combo().keyCode); }
     void setKeyCode(int keyCode);
-    int modifiers() const { return int(m_model.combo().carbonModifiers); }
+    [[nodiscard]] int modifiers() const { return int(m_model.combo().carbonModifiers); }
     void setModifiers(int modifiers);
-    bool recording() const { return m_model.recording(); }
-    QString text() const { return m_model.text(); }
+    [[nodiscard]] bool recording() const { return m_model.recording(); }
+    [[nodiscard]] QString text() const { return m_model.text(); }
 
-signals:
+Q_SIGNALS:
     void singleKeyChanged();
     void comboChanged();
     void recordingChanged();

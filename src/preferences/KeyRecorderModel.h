@@ -16,9 +16,9 @@ public:
 
     explicit KeyRecorderModel(Kind kind);
 
-    Kind kind() const { return m_kind; }
-    bool recording() const { return m_recording; }
-    KeyCombo combo() const { return m_combo; }
+    [[nodiscard]] Kind kind() const { return m_kind; }
+    [[nodiscard]] bool recording() const { return m_recording; }
+    [[nodiscard]] KeyCombo combo() const { return m_combo; }
     // The binding's value; it wins over what the field showed.
     void setCombo(KeyCombo combo) { m_combo = combo; }
 
@@ -31,7 +31,7 @@ public:
     std::optional<KeyCombo> handle(const KeyEvent& event);
 
     // What the field shows: the prompt while recording, else the combination.
-    QString text() const;
+    [[nodiscard]] QString text() const;
 
     // The Carbon mask of an event's modifier flags; other flags are ignored.
     static quint32 carbonMask(quint64 modifierFlags);

@@ -11,10 +11,9 @@ class LoginItemSwitch final : public QObject {
     Q_PROPERTY(bool loginItemEnabled READ loginItemEnabled NOTIFY loginItemEnabledChanged)
 
 public:
-
     explicit LoginItemSwitch(LoginItemAccess& loginItem, QObject* parent = nullptr);
 
-    bool loginItemEnabled() const { return m_loginItemEnabled; }
+    [[nodiscard]] bool loginItemEnabled() const { return m_loginItemEnabled; }
 
     // The status read anew.
     void refresh();

@@ -25,9 +25,9 @@ public:
     PlaylistChoices(SettingsStore& settings, MusicServiceRegistry& services, Scheduler& scheduler,
                     QObject* parent = nullptr);
 
-    const QList<UserPlaylist>& playlists() const { return m_playlists; }
+    [[nodiscard]] const QList<UserPlaylist>& playlists() const { return m_playlists; }
     // As the picker shows them: {id, name} each.
-    QVariantList playlistChoices() const;
+    [[nodiscard]] QVariantList playlistChoices() const;
 
     // Empties the choices and loads them from the service chosen now; the picker calls it each
     // time it comes on screen.

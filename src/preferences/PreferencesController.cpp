@@ -20,9 +20,8 @@ template <typename E> QVariantMap option(E value, const QString& text) {
 PreferencesController::PreferencesController(PreferencesCollaborators collaborators,
                                              QObject* parent)
     : QObject(parent), m_c(std::move(collaborators)),
-      m_playlists(m_c.settings, m_c.services, m_c.scheduler),
-      m_shortcut(m_c.settings, m_c.hotkey), m_loginItem(m_c.loginItem),
-      m_spotify(m_c.spotifyLogin),
+      m_playlists(m_c.settings, m_c.services, m_c.scheduler), m_shortcut(m_c.settings, m_c.hotkey),
+      m_loginItem(m_c.loginItem), m_spotify(m_c.spotifyLogin),
       m_cache(m_c.cacheFiles, m_c.services, m_c.scheduler, m_c.popup) {
     SettingsStore* settings = &m_c.settings;
     connect(settings, &SettingsStore::hotkeyChanged, this, &PreferencesController::hotkeyChanged);

@@ -63,23 +63,23 @@ public:
                                    QObject* parent = nullptr);
     ~PreferencesController() override;
 
-    QString page() const { return m_page; }
+    [[nodiscard]] QString page() const { return m_page; }
     void setPage(const QString& page);
-    SettingsStore* settings() const { return &m_c.settings; }
+    [[nodiscard]] SettingsStore* settings() const { return &m_c.settings; }
     PlaylistChoices* playlistPicker() { return &m_playlists; }
     HotkeyRegistration* shortcut() { return &m_shortcut; }
     LoginItemSwitch* loginItem() { return &m_loginItem; }
     SpotifyAccount* spotifyAccount() { return &m_spotify; }
     CacheClearing* cache() { return &m_cache; }
-    bool restartNoteVisible() const;
-    QVariantList browseOptions() const;
-    QVariantList gestureOptions() const;
-    int hotkeyCode() const;
-    int hotkeyModifiers() const;
-    int tracklistKeyCode() const;
-    int tracklistKeyModifiers() const;
-    int confirmKeyCode() const;
-    int confirmKeyModifiers() const;
+    [[nodiscard]] bool restartNoteVisible() const;
+    [[nodiscard]] QVariantList browseOptions() const;
+    [[nodiscard]] QVariantList gestureOptions() const;
+    [[nodiscard]] int hotkeyCode() const;
+    [[nodiscard]] int hotkeyModifiers() const;
+    [[nodiscard]] int tracklistKeyCode() const;
+    [[nodiscard]] int tracklistKeyModifiers() const;
+    [[nodiscard]] int confirmKeyCode() const;
+    [[nodiscard]] int confirmKeyModifiers() const;
 
     // The window came on screen: the shortcut's error, the login item, the cache size and the
     // service chosen now (against which the restart note compares).

@@ -37,7 +37,7 @@ public:
     void show() override;
 
     // The window once built, else null.
-    QQuickWindow* window() const;
+    [[nodiscard]] QQuickWindow* window() const;
 
 private:
     void build();

@@ -14,11 +14,10 @@ class SpotifyAccount final : public QObject {
     Q_PROPERTY(bool showSpotifyUsername READ showSpotifyUsername NOTIFY showSpotifyUsernameChanged)
 
 public:
-
     explicit SpotifyAccount(SpotifyLoginSource& logins, QObject* parent = nullptr);
 
-    bool spotifyLoggedIn() const;
-    bool showSpotifyUsername() const { return m_showSpotifyUsername; }
+    [[nodiscard]] bool spotifyLoggedIn() const;
+    [[nodiscard]] bool showSpotifyUsername() const { return m_showSpotifyUsername; }
 
     // Reaches the login, once, and follows whether it is logged in.
     void follow();

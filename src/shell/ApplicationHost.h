@@ -11,7 +11,7 @@ public:
     virtual void showAboutPanel() = 0;
     // Quits, once what must be kept is written.
     virtual void terminate() = 0;
-    virtual bool hasVisibleWindows() const = 0;
+    [[nodiscard]] virtual bool hasVisibleWindows() const = 0;
     // Readies the music service and the snapshot a moment after the launch.
     virtual QCoro::Task<> warmUp() = 0;
 };

@@ -25,11 +25,11 @@ public:
 
     void setOnPressed(std::function<void()> onPressed) override;
     void registerHotkey(KeyCombo combo) override;
-    std::optional<QString> lastError() const override { return m_lastError; }
-    bool isRegistered() const { return m_registered; }
+    [[nodiscard]] std::optional<QString> lastError() const override { return m_lastError; }
+    [[nodiscard]] bool isRegistered() const { return m_registered; }
 
     // The message when the system uses or reserves the combination, else nothing.
-    std::optional<QString> systemConflict(qint64 keyCode, quint32 modifiers) const;
+    [[nodiscard]] std::optional<QString> systemConflict(qint64 keyCode, quint32 modifiers) const;
 
 private:
     GlobalHotkeyBackend& m_backend;

@@ -15,5 +15,5 @@ public:
     // A failure is kept as the registrar's last error, not thrown.
     virtual void registerHotkey(KeyCombo combo) = 0;
     // The message of the last failed registration; absent after a success.
-    virtual std::optional<QString> lastError() const = 0;
+    [[nodiscard]] virtual std::optional<QString> lastError() const = 0;
 };

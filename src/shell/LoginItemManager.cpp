@@ -15,5 +15,5 @@ void LoginItemManager::refresh() {
     if (enabled == m_enabled)
         return;
     m_enabled = enabled;
-    emit isEnabledChanged();
+    Q_EMIT isEnabledChanged();
 }

@@ -13,13 +13,13 @@ class LoginItemManager final : public QObject {
 public:
     explicit LoginItemManager(LoginItemBackend& backend, QObject* parent = nullptr);
 
-    bool isEnabled() const { return m_enabled; }
+    [[nodiscard]] bool isEnabled() const { return m_enabled; }
 
     // Asks the system for the change, then reads its status anew; failures are not reported.
     Q_INVOKABLE void setEnabled(bool enabled);
     Q_INVOKABLE void refresh();
 
-signals:
+Q_SIGNALS:
     void isEnabledChanged();
 
 private:

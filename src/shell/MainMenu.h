@@ -13,7 +13,7 @@ struct MenuEntry {
     MenuAction action = MenuAction::none;
     QString keyEquivalent; // one lower-case character (Command implied) or empty
 
-    bool isSeparator() const { return title.isEmpty(); }
+    [[nodiscard]] bool isSeparator() const { return title.isEmpty(); }
     friend bool operator==(const MenuEntry&, const MenuEntry&) = default;
 };
 

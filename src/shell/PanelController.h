@@ -6,8 +6,8 @@ public:
     virtual ~PanelController() = default;
     // Creates the panel, hidden, if it does not exist yet.
     virtual void ensurePanel() = 0;
-    virtual bool isFadingOut() const = 0;
-    virtual bool isPanelVisible() const = 0;
+    [[nodiscard]] virtual bool isFadingOut() const = 0;
+    [[nodiscard]] virtual bool isPanelVisible() const = 0;
     virtual void show() = 0;
     virtual void hide() = 0;
 };

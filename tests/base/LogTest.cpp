@@ -1,5 +1,5 @@
-#include "base/FailureLog.h"
 #include "base/Log.h"
+#include "base/FailureLog.h"
 #include "support/LogCapture.h"
 
 #include <QLoggingCategory>
@@ -13,9 +13,9 @@ TEST(Log, TheProgramsCategoriesPrintOneLineEachAndQtsOwnMessagesStayOffStandardO
     qWarning("a message of Qt's own");
     const QLoggingCategory qtCategory("qt.test");
     qCWarning(qtCategory, "another");
-    EXPECT_EQ(log.lines(QString()), (QStringList{"[Murrelow] connect device: mac1",
-                                                 "[Murrelow] 50% saved, ends in a space ",
-                                                 "[Murrelow] café ✓"}));
+    EXPECT_EQ(log.lines(QString()),
+              (QStringList{"[Murrelow] connect device: mac1",
+                           "[Murrelow] 50% saved, ends in a space ", "[Murrelow] café ✓"}));
 }
 
 TEST(Log, AFailureIsLoggedOncePerKindUntilASuccess) {
@@ -26,7 +26,7 @@ TEST(Log, AFailureIsLoggedOncePerKindUntilASuccess) {
     failures.failed("denied", "Couldn't save: denied");
     failures.succeeded();
     failures.failed("disk full", "Couldn't save: disk full");
-    EXPECT_EQ(log.lines("Couldn't save"),
-              (QStringList{"[Murrelow] Couldn't save: disk full", "[Murrelow] Couldn't save: denied",
-                           "[Murrelow] Couldn't save: disk full"}));
+    EXPECT_EQ(log.lines("Couldn't save"), (QStringList{"[Murrelow] Couldn't save: disk full",
+                                                       "[Murrelow] Couldn't save: denied",
+                                                       "[Murrelow] Couldn't save: disk full"}));
 }

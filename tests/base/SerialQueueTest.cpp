@@ -35,7 +35,9 @@ TEST(SerialQueue, SyncFromInsideTheQueueRunsInline) {
 
 TEST(SerialQueue, AwaitedBlocksCarryValuesAndExceptions) {
     SerialQueue queue("test");
-    auto value = [](SerialQueue& q) -> QCoro::Task<int> { co_return co_await q.run([] { return 5; }); };
+    auto value = [](SerialQueue& q) -> QCoro::Task<int> {
+        co_return co_await q.run([] { return 5; });
+    };
     EXPECT_EQ(runTask(value(queue)), 5);
 
     auto failing = [](SerialQueue& q) -> QCoro::Task<> {

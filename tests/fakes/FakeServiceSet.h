@@ -2,8 +2,8 @@
 
 #include "fakes/FakeMusicService.h"
 #include "fakes/InMemoryDefaultsStore.h"
-#include "model/MusicServiceRegistry.h"
 #include "model/GestureSwitch.h"
+#include "model/MusicServiceRegistry.h"
 #include "model/SettingsStore.h"
 
 // Settings over in-memory defaults and a registry that chooses between two fake services, one per

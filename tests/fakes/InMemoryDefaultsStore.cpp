@@ -1,33 +1,33 @@
 #include "fakes/InMemoryDefaultsStore.h"
 
 InMemoryDefaultsStore::InMemoryDefaultsStore(QHash<QString, DefaultsValue> initial)
-    : values_(std::move(initial)) {}
+    : m_values(std::move(initial)) {}
 
 std::optional<DefaultsValue> InMemoryDefaultsStore::value(const QString& key) const {
-    std::lock_guard lock(mutex_);
-    const auto it = values_.constFind(key);
-    if (it == values_.cend())
+    std::lock_guard lock(m_mutex);
+    const auto it = m_values.constFind(key);
+    if (it == m_values.cend())
         return std::nullopt;
     return *it;
 }
 
 void InMemoryDefaultsStore::setValue(const QString& key, const DefaultsValue& value) {
-    std::lock_guard lock(mutex_);
-    values_.insert(key, value);
-    writtenKeys_.append(key);
+    std::lock_guard lock(m_mutex);
+    m_values.insert(key, value);
+    m_writtenKeys.append(key);
 }
 
 void InMemoryDefaultsStore::removeValue(const QString& key) {
-    std::lock_guard lock(mutex_);
-    values_.remove(key);
+    std::lock_guard lock(m_mutex);
+    m_values.remove(key);
 }
 
 QStringList InMemoryDefaultsStore::writtenKeys() const {
-    std::lock_guard lock(mutex_);
-    return writtenKeys_;
+    std::lock_guard lock(m_mutex);
+    return m_writtenKeys;
 }
 
 void InMemoryDefaultsStore::clearWrittenKeys() {
-    std::lock_guard lock(mutex_);
-    writtenKeys_.clear();
+    std::lock_guard lock(m_mutex);
+    m_writtenKeys.clear();
 }

@@ -21,7 +21,7 @@ public:
     void clearWrittenKeys();
 
 private:
-    mutable std::mutex mutex_;
-    QHash<QString, DefaultsValue> values_;
-    QStringList writtenKeys_;
+    mutable std::mutex m_mutex;
+    QHash<QString, DefaultsValue> m_values;
+    QStringList m_writtenKeys;
 };

@@ -221,8 +221,9 @@ TEST_P(FullDiskWrite, FailsAndKeepsTheOldFileWhole) {
     }
     EXPECT_EQ(writer.read(world), 1);
     EXPECT_EQ(leftovers(folder, targets), QStringList());
-    if (!writer.failureLog.isEmpty())
+    if (!writer.failureLog.isEmpty()) {
         EXPECT_EQ(log.lines(writer.failureLog).size(), 1);
+    }
 
     writer.write(world, 4); // room again
     EXPECT_EQ(writer.read(world), 4);

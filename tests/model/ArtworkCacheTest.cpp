@@ -177,8 +177,9 @@ TEST_F(ArtworkCacheFixture, OnlyRegularFilesWithinTheLimitAreRead) {
         const auto cover = restarted.diskCover("k"); // at once, whatever lies there
         EXPECT_EQ(cover.has_value(), c.read);
         EXPECT_EQ(restarted.memoryCover("k").has_value(), c.read);
-        if (cover)
+        if (cover) {
             EXPECT_EQ(cover->size(), QSize(20, 10));
+        }
     }
     QFile::remove(file);
 }

@@ -8,24 +8,24 @@ namespace {
 
 class ScopedEnvironment {
 public:
-    ScopedEnvironment(const char* name, std::optional<QByteArray> value) : name_(name) {
+    ScopedEnvironment(const char* name, std::optional<QByteArray> value) : m_name(name) {
         if (qEnvironmentVariableIsSet(name))
-            saved_ = qgetenv(name);
+            m_saved = qgetenv(name);
         if (value)
             qputenv(name, *value);
         else
             qunsetenv(name);
     }
     ~ScopedEnvironment() {
-        if (saved_)
-            qputenv(name_, *saved_);
+        if (m_saved)
+            qputenv(m_name, *m_saved);
         else
-            qunsetenv(name_);
+            qunsetenv(m_name);
     }
 
 private:
-    const char* name_;
-    std::optional<QByteArray> saved_;
+    const char* m_name;
+    std::optional<QByteArray> m_saved;
 };
 
 struct PathsCase {

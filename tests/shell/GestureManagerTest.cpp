@@ -171,7 +171,8 @@ TEST_F(GestureTest, FramesReachTheMainThreadOnlyWhileAGestureIsChosen) {
     source.sink({1, 0, 0, 0, 1.2});
     QCoreApplication::processEvents();
     EXPECT_EQ(summons, 1);
-    gestureSwitch.follow(SummonGesture::fourFingerTap); // back on: the same source goes on delivering
+    gestureSwitch.follow(
+        SummonGesture::fourFingerTap); // back on: the same source goes on delivering
     source.sink({1, 4, .5f, .5f, 2.0});
     source.sink({1, 0, 0, 0, 2.2});
     QCoreApplication::processEvents();

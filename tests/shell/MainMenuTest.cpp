@@ -13,10 +13,8 @@ TEST(MainMenu, HasExactlyTheEntriesOfTheTable) {
         const char* key;
     };
     const Row application[] = {
-        {"About Murrelow", MenuAction::showAbout, ""},
-        {"", MenuAction::none, ""},
-        {"Settings\u2026", MenuAction::showPreferences, ","},
-        {"", MenuAction::none, ""},
+        {"About Murrelow", MenuAction::showAbout, ""},        {"", MenuAction::none, ""},
+        {"Settings\u2026", MenuAction::showPreferences, ","}, {"", MenuAction::none, ""},
         {"Quit Murrelow", MenuAction::terminate, "q"},
     };
     const Row edit[] = {

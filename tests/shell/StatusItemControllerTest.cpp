@@ -36,7 +36,6 @@ QImage filled(QColor colour, int w = 40, int h = 40) {
     return image;
 }
 
-
 class StatusItemControllerTest : public ::testing::Test, public StatusItemParts {
 protected:
     StatusItemControllerTest() {

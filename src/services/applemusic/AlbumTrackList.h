@@ -18,7 +18,7 @@ struct ListedTrack {
     QString albumArtist;
     qint64 databaseID = 0; // 0: none
 
-    AlbumTrack toAlbumTrack() const;
+    [[nodiscard]] AlbumTrack toAlbumTrack() const;
 };
 
 // The eight-field lines of an album-tracks reply; other lines are skipped.

@@ -29,7 +29,7 @@ public:
     void begin(qint64 total);
     // The next batch, or none when no scan has begun. An empty range (last < first) means the
     // scan has nothing left to read.
-    std::optional<BatchRange> nextRange() const;
+    [[nodiscard]] std::optional<BatchRange> nextRange() const;
     // Merges a batch read over `range`; returns whether the scan is now complete. A range planned
     // before the last reset is dropped.
     bool merge(const LibraryBatch& batch, const BatchRange& range);
@@ -37,20 +37,22 @@ public:
     // Back to "not started", forgetting every album and ID.
     void reset();
 
-    bool complete() const { return m_complete; }
-    std::optional<qint64> totalTracks() const { return m_totalTracks; }
-    qint64 scannedCount() const { return m_scannedCount; }
-    qint64 nextTrack() const { return m_nextTrack; }
+    [[nodiscard]] bool complete() const { return m_complete; }
+    [[nodiscard]] std::optional<qint64> totalTracks() const { return m_totalTracks; }
+    [[nodiscard]] qint64 scannedCount() const { return m_scannedCount; }
+    [[nodiscard]] qint64 nextTrack() const { return m_nextTrack; }
     // The library as of the last merged batch; absent before the first merge.
-    bool hasLibrary() const { return m_hasLibrary; }
+    [[nodiscard]] bool hasLibrary() const { return m_hasLibrary; }
 
-    const QList<Album>& albums() const { return m_albums; }
-    const QHash<QString, qint64>& playedSeconds() const { return m_played; }
+    [[nodiscard]] const QList<Album>& albums() const { return m_albums; }
+    [[nodiscard]] const QHash<QString, qint64>& playedSeconds() const { return m_played; }
     // Known track persistent IDs per album key; also filled by the playlist sources.
     QHash<QString, QStringList>& trackIDsByAlbum() { return m_trackIDsByAlbum; }
-    const QHash<QString, QStringList>& trackIDsByAlbum() const { return m_trackIDsByAlbum; }
+    [[nodiscard]] const QHash<QString, QStringList>& trackIDsByAlbum() const {
+        return m_trackIDsByAlbum;
+    }
     QHash<QString, qint64>& databaseIDByPersistentID() { return m_databaseIDByPersistentID; }
-    const QHash<QString, qint64>& databaseIDByPersistentID() const {
+    [[nodiscard]] const QHash<QString, qint64>& databaseIDByPersistentID() const {
         return m_databaseIDByPersistentID;
     }
 

@@ -8,7 +8,7 @@ LoopbackListener::LoopbackListener(QObject* parent)
     connect(m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = m_server->nextPendingConnection()) {
             socket->setParent(nullptr);
-            emit connectionAccepted(socket);
+            Q_EMIT connectionAccepted(socket);
         }
     });
 }

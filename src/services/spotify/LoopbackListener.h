@@ -16,10 +16,10 @@ public:
 
     // Starts listening; false when the system refused.
     bool listen();
-    QHostAddress address() const;
-    quint16 port() const; // 0 when not listening
+    [[nodiscard]] QHostAddress address() const;
+    [[nodiscard]] quint16 port() const; // 0 when not listening
 
-signals:
+Q_SIGNALS:
     // A new connection; the socket has no parent: the receiver owns it.
     void connectionAccepted(QTcpSocket* socket);
 

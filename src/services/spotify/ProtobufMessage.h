@@ -19,18 +19,18 @@ public:
     // Throws ProtobufWireError; nothing read before the failure is kept.
     static ProtobufMessage parse(QByteArray data);
 
-    const QList<ProtobufField>& fields() const { return m_fields; }
+    [[nodiscard]] const QList<ProtobufField>& fields() const { return m_fields; }
 
     // Each lookup is decided by the first field with the number; none of them fails.
-    std::optional<quint64> varintField(qint64 number) const;
-    std::optional<QString> stringField(qint64 number) const;
-    std::optional<QByteArray> bytesField(qint64 number) const;
+    [[nodiscard]] std::optional<quint64> varintField(qint64 number) const;
+    [[nodiscard]] std::optional<QString> stringField(qint64 number) const;
+    [[nodiscard]] std::optional<QByteArray> bytesField(qint64 number) const;
     // Every field with the number whose payload parses, in wire order; the others are dropped.
-    QList<ProtobufMessage> messageFields(qint64 number) const;
+    [[nodiscard]] QList<ProtobufMessage> messageFields(qint64 number) const;
 
 private:
     explicit ProtobufMessage(QByteArray buffer) : m_buffer(std::move(buffer)) {}
-    const ProtobufField* firstField(qint64 number) const;
+    [[nodiscard]] const ProtobufField* firstField(qint64 number) const;
 
     QByteArray m_buffer; // only ever read: a detach would move the data under the views
     QList<ProtobufField> m_fields;

@@ -12,7 +12,7 @@ public:
 
     explicit ProtobufWireError(Kind kind);
 
-    Kind kind() const { return m_kind; }
+    [[nodiscard]] Kind kind() const { return m_kind; }
 
 private:
     Kind m_kind;

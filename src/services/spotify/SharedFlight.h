@@ -22,9 +22,9 @@ public:
     SharedFlight(const SharedFlight&) = delete;
     SharedFlight& operator=(const SharedFlight&) = delete;
 
-    std::shared_ptr<HttpCancellation> cancellation() const { return m_cancellation; }
+    [[nodiscard]] std::shared_ptr<HttpCancellation> cancellation() const { return m_cancellation; }
     void cancel() { m_cancellation->cancel(); }
-    bool isCancelled() const { return m_cancellation->isCancelled(); }
+    [[nodiscard]] bool isCancelled() const { return m_cancellation->isCancelled(); }
 
     // Records the outcome and resumes every waiter, in the order they came.
     void finish(std::optional<T> value, std::exception_ptr error) {
@@ -50,7 +50,7 @@ public:
 private:
     struct Awaiter {
         SharedFlight* flight;
-        bool await_ready() const noexcept { return flight->m_done; }
+        [[nodiscard]] bool await_ready() const noexcept { return flight->m_done; }
         void await_suspend(std::coroutine_handle<> handle) { flight->m_waiters.push_back(handle); }
         void await_resume() const noexcept {}
     };

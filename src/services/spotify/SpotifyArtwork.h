@@ -21,7 +21,7 @@ public:
 
 private:
     // Whether a cover or Canvas video may come from a URL.
-    std::function<bool(const QUrl&)> mediaUrlFilter() const;
+    [[nodiscard]] std::function<bool(const QUrl&)> mediaUrlFilter() const;
     QCoro::Task<QByteArray> download(QUrl url);
 
     SpotifyContext& m_context;

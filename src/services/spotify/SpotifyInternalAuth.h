@@ -35,7 +35,7 @@ public:
     ~SpotifyInternalAuth() override;
 
     // False until the stored tokens have been read.
-    bool isLoggedIn() const override { return m_isLoggedIn; }
+    [[nodiscard]] bool isLoggedIn() const override { return m_isLoggedIn; }
     // Ends once the tokens a previous run stored have been read (or a login or logout has
     // replaced them meanwhile).
     QCoro::Task<> storedTokensRead();

@@ -13,7 +13,7 @@ struct StoredTokens {
 
     // Compact JSON with the field names as keys; expiresAt in seconds (with fraction) since
     // 2001-01-01 00:00:00 UTC, the form earlier versions stored.
-    QByteArray toJson() const;
+    [[nodiscard]] QByteArray toJson() const;
     static std::optional<StoredTokens> fromJson(const QByteArray& json);
 
     bool operator==(const StoredTokens&) const = default;

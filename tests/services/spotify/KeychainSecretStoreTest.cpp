@@ -1,8 +1,8 @@
 #include "platform/KeychainSecretStore.h"
 #include "base/QtScheduler.h"
 #include "fakes/FakeSpotifyDesktop.h"
-#include "model/MusicServiceRegistry.h"
 #include "model/GestureSwitch.h"
+#include "model/MusicServiceRegistry.h"
 #include "model/SettingsStore.h"
 #include "services/spotify/SpotifyInternalAuth.h"
 #include "services/spotify/SpotifyInternalService.h"
@@ -15,8 +15,8 @@
 
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;

@@ -57,29 +57,6 @@ struct QuitRig {
     }
 };
 
-Album albumWithCover(const FakeHttpServer& server) {
-    Album album;
-    album.id = QStringLiteral("a");
-    album.groupingKey = album.id;
-    album.artworkImages = QList<ArtworkImage>{{640, server.url("/image/640")}};
-    album.artworkURL = server.url("/image/fallback"); // tried when the first download fails
-    return album;
-}
-
-// Comes back from the browser to the loopback listener with a code; the authenticator then
-// asks the token endpoint for the tokens.
-bool completeBrowserLogin(QuitRig& rig, QTcpSocket& browser) {
-    rig.auth->startLogin();
-    const QUrlQuery query(rig.workspace.openedUrls.value(0).query(QUrl::FullyEncoded));
-    browser.connectToHost(QHostAddress(QHostAddress::LocalHost),
-                          QUrl(query.queryItemValue("redirect_uri", QUrl::FullyDecoded)).port());
-    if (!browser.waitForConnected(socketWait))
-        return false;
-    browser.write("GET /login?code=c1&state=" + query.queryItemValue("state").toUtf8() +
-                  " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-    return browser.flush();
-}
-
 enum class Owner { service, authenticator };
 
 struct InFlight {

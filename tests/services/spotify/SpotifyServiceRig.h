@@ -3,8 +3,8 @@
 #include "SpotifyTestRig.h"
 #include "SpotifyWire.h"
 #include "fakes/FakeSpotifyDesktop.h"
-#include "model/MusicServiceError.h"
 #include "model/GestureSwitch.h"
+#include "model/MusicServiceError.h"
 #include "model/SettingsStore.h"
 #include "services/spotify/SpotifyInternalService.h"
 
