@@ -145,15 +145,15 @@ struct Scene {
 void scrollingFrames(benchmark::State& state, ViewSize viewSize) {
     Scene scene(viewSize);
     std::vector<double> times;
-    scene.model->scroll({true, ScrollPhase::began, {}, -6, 0});
+    scene.model->motion()->scroll({true, ScrollPhase::began, {}, -6, 0});
     for (auto _ : state) {
         // A tenth of a card per frame: cards slide, turn, blur and swap rows continuously.
-        scene.model->scroll({true, ScrollPhase::changed, {}, -6, 0});
+        scene.model->motion()->scroll({true, ScrollPhase::changed, {}, -6, 0});
         const double ms = scene.frame();
         state.SetIterationTime(ms / 1000);
         times.push_back(ms);
     }
-    scene.model->scroll({true, ScrollPhase::ended, {}, 0, 0});
+    scene.model->motion()->scroll({true, ScrollPhase::ended, {}, 0, 0});
     std::sort(times.begin(), times.end());
     if (!times.empty()) {
         state.counters["median_ms"] = times[times.size() / 2];

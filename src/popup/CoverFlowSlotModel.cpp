@@ -134,7 +134,18 @@ void CoverFlowSlotModel::connectInputs() {
     emit inputsChanged();
     const auto onChange = [this] { retarget(); };
     if (m_viewModel) {
-        m_connections << connect(m_viewModel, &PopupViewModel::changed, this, onChange);
+        for (auto signal : {&PopupViewModel::albumsChanged, &PopupViewModel::positionChanged})
+            m_connections << connect(m_viewModel, signal, this, onChange);
+        for (auto signal :
+             {&CoverFlowMotion::scrollSpeedChanged, &CoverFlowMotion::isScrollingChanged,
+              &CoverFlowMotion::isArrowMoveChanged, &CoverFlowMotion::arrowDroppletChanged})
+            m_connections << connect(m_viewModel->motion(), signal, this, onChange);
+        for (auto signal : {&TrackListController::isOpenChanged,
+                            &TrackListController::trackListAnimatingChanged,
+                            &TrackListController::trackListIsSingleTrackChanged})
+            m_connections << connect(m_viewModel->trackList(), signal, this, onChange);
+        m_connections << connect(m_viewModel->playback(), &PlaybackController::confirmingChanged,
+                                 this, onChange);
         if (m_viewModel->artworkStore())
             m_connections << connect(m_viewModel->artworkStore(), &ArtworkStore::changed, this,
                                      onChange);
@@ -180,7 +191,7 @@ double CoverFlowSlotModel::now() const {
 
 bool CoverFlowSlotModel::trackListShown() const {
     return m_viewModel &&
-           (m_viewModel->trackList().has_value() || m_viewModel->trackListAnimating());
+           (m_viewModel->trackList()->isOpen() || m_viewModel->trackList()->trackListAnimating());
 }
 
 void CoverFlowSlotModel::retarget() {
@@ -190,11 +201,12 @@ void CoverFlowSlotModel::retarget() {
     const PopupViewModel& vm = *m_viewModel;
     if (vm.position() != m_position.target())
         m_position.setTarget(vm.position(), vm.positionAnimation(), t);
-    follow(m_scrollSpeed, vm.scrollSpeed(), speedCurve, t);
-    if (vm.arrowDropplet() != m_dropplet.target())
-        m_dropplet.setTarget(vm.arrowDropplet(), vm.arrowDroppletAnimation(), t);
-    follow(m_confirm, vm.confirming() ? 1 : 0, confirmCurve, t);
-    const bool open = vm.trackList().has_value();
+    const CoverFlowMotion& motion = *vm.motion();
+    follow(m_scrollSpeed, motion.scrollSpeed(), speedCurve, t);
+    if (motion.arrowDropplet() != m_dropplet.target())
+        m_dropplet.setTarget(motion.arrowDropplet(), motion.arrowDroppletAnimation(), t);
+    follow(m_confirm, vm.playback()->confirming() ? 1 : 0, confirmCurve, t);
+    const bool open = vm.trackList()->isOpen();
     follow(m_flip, open ? 1 : 0, flipCurve, t);
     follow(m_trackListFade, open ? 1 : 0, fadeCurve, t);
 
@@ -208,7 +220,7 @@ void CoverFlowSlotModel::retarget() {
     m_captionTitle = current ? current->title : QString();
     m_captionArtist = current ? current->artist : QString();
     const bool captionOn = captionVisible(m_settings->showAlbumText(), trackListShown(),
-                                          vm.isScrolling(), vm.position());
+                                          motion.isScrolling(), vm.position());
     follow(m_captionFade, captionOn ? 1 : 0, fadeCurve, t);
     relayout();
 }

@@ -60,9 +60,9 @@ void CoverFlowSlotModel::relayout() {
         CoverFlowState state;
         state.position = m_position.valueAt(t);
         state.card = m_card;
-        state.trackListOpen = vm.trackList().has_value();
-        state.trackListIsSingleTrack = vm.trackListIsSingleTrack();
-        state.isArrowMove = vm.isArrowMove();
+        state.trackListOpen = vm.trackList()->isOpen();
+        state.trackListIsSingleTrack = vm.trackList()->trackListIsSingleTrack();
+        state.isArrowMove = vm.motion()->isArrowMove();
         state.arrowDropplet = m_dropplet.valueAt(t);
         state.scrollSpeed = m_scrollSpeed.valueAt(t);
         state.confirmAmount = m_confirm.valueAt(t);
@@ -110,7 +110,7 @@ void CoverFlowSlotModel::fillCard(Card& card, const CoverFlowSlot& slot,
     const double frontOpacity = place.flip < 0.5 ? place.opacity * (1 - place.flip) : 0;
 
     // The back turns in from edge-on as the front turns away; hovered, it tilts to the pointer.
-    const bool backShown = centre && place.flip > 0.5 && m_viewModel->trackList().has_value();
+    const bool backShown = centre && place.flip > 0.5 && m_viewModel->trackList()->isOpen();
     // The hover of the current album, eased as the front's is; the back shows only for it.
     const double backHover = backShown ? m_hover.valueAt(t) : 0;
     const QPointF backCentre(backSide / 2, backSide / 2);

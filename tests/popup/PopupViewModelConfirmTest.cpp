@@ -17,37 +17,37 @@ protected:
 };
 
 TEST_F(PopupViewModelConfirmTest, ADoublePressStartsOneRequestWithOneSound) {
-    model->step(2);
+    model->motion()->step(2);
     soundPlayer.played.clear();
-    model->confirm();
-    model->confirm();
-    EXPECT_TRUE(model->confirming());
-    EXPECT_TRUE(model->playInFlight());
+    model->playback()->confirm();
+    model->playback()->confirm();
+    EXPECT_TRUE(model->playback()->confirming());
+    EXPECT_TRUE(model->playback()->playInFlight());
     EXPECT_EQ(soundPlayer.kinds(), QList<SoundKind>{SoundKind::confirm});
 
     scheduler.advance(160ms);
     scheduler.advance(1s);
     ASSERT_EQ(plays().callCount(), 1);
     EXPECT_EQ(std::get<0>(plays().lastCall()).id, "a2");
-    EXPECT_FALSE(model->playInFlight());
+    EXPECT_FALSE(model->playback()->playInFlight());
     EXPECT_EQ(soundPlayer.kinds(), QList<SoundKind>{SoundKind::confirm});
 }
 
 TEST_F(PopupViewModelConfirmTest, ThePanelFadesBeforeTheServiceIsAsked) {
     plays().hold();
-    model->confirm();
+    model->playback()->confirm();
     scheduler.advance(159ms);
     EXPECT_TRUE(panel.calls.isEmpty());
     EXPECT_EQ(plays().callCount(), 0);
-    EXPECT_TRUE(model->confirming());
+    EXPECT_TRUE(model->playback()->confirming());
 
     scheduler.advance(1ms);
     EXPECT_EQ(panel.calls, QStringList{"fadeOut"});
-    EXPECT_FALSE(model->confirming());
+    EXPECT_FALSE(model->playback()->confirming());
     EXPECT_EQ(plays().waitingCount(), 1) << "a slow service does not keep the panel up";
-    EXPECT_TRUE(model->playInFlight());
+    EXPECT_TRUE(model->playback()->playInFlight());
     plays().resolve();
-    EXPECT_FALSE(model->playInFlight());
+    EXPECT_FALSE(model->playback()->playInFlight());
 }
 
 TEST_F(PopupViewModelConfirmTest, AFailedPlayIsCheckedAndRetriedOnceAndAlwaysReleased) {
@@ -76,43 +76,43 @@ TEST_F(PopupViewModelConfirmTest, AFailedPlayIsCheckedAndRetriedOnceAndAlwaysRel
         }
         service(K::appleMusic).ops.checkAlbumPlaying.setResult(row.playingAnyway);
 
-        model->confirm();
+        model->playback()->confirm();
         scheduler.advance(160ms + 300ms + 500ms - 1ms);
         if (row.attempts == 2) {
-            EXPECT_TRUE(model->playInFlight()) << row.name;
+            EXPECT_TRUE(model->playback()->playInFlight()) << row.name;
             soundPlayer.played.clear();
-            model->confirm(); // during the pauses: nothing, not even a sound
+            model->playback()->confirm(); // during the pauses: nothing, not even a sound
             EXPECT_TRUE(soundPlayer.played.isEmpty()) << row.name;
         }
         scheduler.advance(1ms);
         EXPECT_EQ(plays().callCount(), row.attempts) << row.name;
         EXPECT_EQ(service(K::appleMusic).ops.checkAlbumPlaying.callCount(), row.checks) << row.name;
-        EXPECT_FALSE(model->playInFlight()) << row.name;
-        EXPECT_FALSE(model->loadError()) << row.name << ": never shown";
+        EXPECT_FALSE(model->playback()->playInFlight()) << row.name;
+        EXPECT_FALSE(model->loader()->loadError()) << row.name << ": never shown";
 
-        model->confirm(); // the next confirm works
-        EXPECT_TRUE(model->playInFlight()) << row.name;
+        model->playback()->confirm(); // the next confirm works
+        EXPECT_TRUE(model->playback()->playInFlight()) << row.name;
         scheduler.advance(1s);
-        EXPECT_FALSE(model->playInFlight()) << row.name;
+        EXPECT_FALSE(model->playback()->playInFlight()) << row.name;
     }
 }
 
 TEST_F(PopupViewModelConfirmTest, APlayHeldOpenHoldsTheGuardUntilItTimesOut) {
     plays().hold();
-    model->confirm();
+    model->playback()->confirm();
     scheduler.advance(1min);
-    EXPECT_TRUE(model->playInFlight());
+    EXPECT_TRUE(model->playback()->playInFlight());
     // The service's own time limit ends the call with an error.
     plays().fail(MusicServiceError::playbackFailed("timed out"));
     scheduler.advance(800ms);
     ASSERT_EQ(plays().waitingCount(), 1);
     plays().fail(MusicServiceError::playbackFailed("timed out"));
-    EXPECT_FALSE(model->playInFlight());
+    EXPECT_FALSE(model->playback()->playInFlight());
 }
 
 TEST_F(PopupViewModelConfirmTest, EachCallGoesToTheServiceInUseThen) {
     plays().queueFailure(MusicServiceError::playbackFailed("nope"));
-    model->confirm();
+    model->playback()->confirm();
     scheduler.advance(160ms);
     settings.setMusicServiceKind(K::spotify);
     scheduler.advance(800ms);
@@ -123,9 +123,9 @@ TEST_F(PopupViewModelConfirmTest, EachCallGoesToTheServiceInUseThen) {
 
 TEST_F(PopupViewModelConfirmTest, NothingToConfirmWithoutAlbums) {
     model->resetForReload();
-    model->confirm();
+    model->playback()->confirm();
     scheduler.advance(1s);
-    EXPECT_FALSE(model->playInFlight());
+    EXPECT_FALSE(model->playback()->playInFlight());
     EXPECT_TRUE(soundPlayer.played.isEmpty());
     EXPECT_TRUE(panel.calls.isEmpty());
     EXPECT_EQ(plays().callCount(), 0);

@@ -84,32 +84,32 @@ TEST_F(PopupViewModelStateTest, ResetEmptiesTheListUnderANewGenerationAndKeepsTh
     appleMusic().ops.loadAlbums.setFailure(MusicServiceError::sourceUnavailable("offline"));
     model->prepareForShow();
     runPosted();
-    ASSERT_EQ(model->loadError(), "offline");
-    const quint64 generation = model->refreshGeneration();
+    ASSERT_EQ(model->loader()->loadError(), "offline");
+    const quint64 generation = model->loader()->refreshGeneration();
     model->artworkStore()->setSuspendPublishing(true); // as while a tracklist is open
 
-    QSignalSpy changes(model.get(), &PopupViewModel::changed);
+    QSignalSpy changes(model.get(), &PopupViewModel::albumsChanged);
     model->resetForReload();
 
     EXPECT_TRUE(model->albums().isEmpty());
     EXPECT_EQ(model->position(), 0);
-    EXPECT_EQ(model->refreshGeneration(), generation + 1);
-    EXPECT_FALSE(model->hasMore());
-    EXPECT_FALSE(model->isPaging());
-    EXPECT_EQ(model->scrollSpeed(), 0);
-    EXPECT_FALSE(model->trackList());
-    EXPECT_FALSE(model->trackListAnimating());
-    EXPECT_FALSE(model->trackListVideoURL());
+    EXPECT_EQ(model->loader()->refreshGeneration(), generation + 1);
+    EXPECT_FALSE(model->loader()->hasMore());
+    EXPECT_FALSE(model->loader()->isPaging());
+    EXPECT_EQ(model->motion()->scrollSpeed(), 0);
+    EXPECT_FALSE(model->trackList()->state());
+    EXPECT_FALSE(model->trackList()->trackListAnimating());
+    EXPECT_FALSE(model->trackList()->trackListVideoURL());
     EXPECT_FALSE(model->artworkStore()->suspendPublishing())
         << "covers must not stay held back after a reset";
-    EXPECT_EQ(model->loadError(), "offline") << "the next show clears it";
+    EXPECT_EQ(model->loader()->loadError(), "offline") << "the next show clears it";
     EXPECT_FALSE(changes.isEmpty());
 }
 
 TEST_F(PopupViewModelStateTest, PublishedValuesAnnounceOnlyRealChanges) {
     create();
     QSignalSpy albumsChanged(model.get(), &PopupViewModel::albumsChanged);
-    QSignalSpy loading(model.get(), &PopupViewModel::isLoadingChanged);
+    QSignalSpy loading(model->loader(), &AlbumLoader::isLoadingChanged);
     model->resetForReload(); // empty already
     EXPECT_EQ(albumsChanged.count(), 0);
 
@@ -131,13 +131,13 @@ TEST_F(SnapshotReadTest, CreationLeavesTheReadToAnotherThread) {
     QueueHold hold(snapshots);
     createWithoutWaiting();
     EXPECT_TRUE(hold.isHeld()) << "the creation waited for the snapshot";
-    EXPECT_TRUE(model->isReadingSnapshot());
+    EXPECT_TRUE(model->loader()->isReadingSnapshot());
     EXPECT_TRUE(model->albums().isEmpty());
 
-    QSignalSpy read(model.get(), &PopupViewModel::snapshotRead);
+    QSignalSpy read(model->loader(), &AlbumLoader::snapshotRead);
     hold.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return read.count() == 1; }));
-    EXPECT_FALSE(model->isReadingSnapshot());
+    EXPECT_FALSE(model->loader()->isReadingSnapshot());
     EXPECT_EQ(idsOnShow(), (QStringList{"a0", "a1", "a2"}));
     EXPECT_EQ(model->position(), 0);
 }
@@ -148,10 +148,10 @@ TEST_F(SnapshotReadTest, AShowWhileTheReadRunsShowsItsAlbumsAtOnce) {
     // Released from another thread while the show waits for it.
     QueueHold hold(snapshots, 200ms);
     createWithoutWaiting();
-    QSignalSpy read(model.get(), &PopupViewModel::snapshotRead);
+    QSignalSpy read(model->loader(), &AlbumLoader::snapshotRead);
     model->prepareForShow();
     EXPECT_EQ(idsOnShow(), (QStringList{"a0", "a1", "a2"}));
-    EXPECT_FALSE(model->isReadingSnapshot());
+    EXPECT_FALSE(model->loader()->isReadingSnapshot());
     EXPECT_EQ(read.count(), 1);
 }
 
@@ -220,16 +220,16 @@ TEST_F(BackgroundWarmUpTest, CanvasVideosArePrefetchedOnlyForSpotifyAlbums) {
         service(kind).ops.loadTracks.setResult({AlbumTrack{.id = "t1"}, AlbumTrack{.id = "t2"}});
         service(kind).ops.loadCanvasURLs.setResult(videos);
         const Album shown = album("x", kind);
-        model->prefetchCanvas(shown);
+        model->trackList()->prefetchCanvas(shown);
         if (kind == K::appleMusic) {
-            EXPECT_TRUE(model->prefetchedCanvasURLs().isEmpty());
+            EXPECT_TRUE(model->trackList()->prefetchedCanvasURLs().isEmpty());
             EXPECT_EQ(service(kind).ops.loadCanvasURLs.callCount(), 0);
             continue;
         }
         EXPECT_EQ(std::get<1>(service(kind).ops.loadCanvasURLs.lastCall()),
                   (QStringList{"t1", "t2"}));
-        EXPECT_EQ(model->prefetchedCanvasURLs().value("x"), videos);
-        model->prefetchCanvas(shown);
+        EXPECT_EQ(model->trackList()->prefetchedCanvasURLs().value("x"), videos);
+        model->trackList()->prefetchCanvas(shown);
         EXPECT_EQ(service(kind).ops.loadCanvasURLs.callCount(), 1) << "kept per album";
     }
 }

@@ -30,17 +30,17 @@ protected:
             list = albums("a", 0, 10, kind);
         storeSnapshot(Source::recentlyPlayed, list, kind);
         create();
-        model->setMouseLocator([this] { return mouse; });
+        model->trackList()->setMouseLocator([this] { return mouse; });
     }
     FakeMusicService& current() { return service(settings.musicServiceKind()); }
     // Opens the tracklist of the centre album with `count` tracks and waits until they show.
     void openWith(int count) {
         current().ops.forceLoadTracks.setResult(tracks(count));
-        model->openTrackList();
+        model->trackList()->openTrackList();
         scheduler.advance(400ms);
-        ASSERT_EQ(model->trackList()->tracks.size(), count);
+        ASSERT_EQ(model->trackList()->state()->tracks.size(), count);
     }
-    qint64 selected() const { return model->trackList()->selectedIndex; }
+    qint64 selected() const { return model->trackList()->state()->selectedIndex; }
 
     QPointF mouse{100, 100};
 };
@@ -49,37 +49,37 @@ TEST_F(PopupViewModelTrackListTest, AnAlbumForOneTrackOpensAtOnce) {
     Album single = album("g1");
     single.trackID = "t7";
     showAlbums(K::appleMusic, {single});
-    model->openTrackList();
+    model->trackList()->openTrackList();
 
-    ASSERT_TRUE(model->trackList());
-    EXPECT_EQ(trackIDs(model->trackList()), QStringList{"t7"});
-    EXPECT_EQ(model->trackList()->tracks[0].discNumber, 1);
-    EXPECT_TRUE(model->trackListIsSingleTrack());
-    EXPECT_FALSE(model->trackListAnimating());
+    ASSERT_TRUE(model->trackList()->state());
+    EXPECT_EQ(trackIDs(model->trackList()->state()), QStringList{"t7"});
+    EXPECT_EQ(model->trackList()->state()->tracks[0].discNumber, 1);
+    EXPECT_TRUE(model->trackList()->trackListIsSingleTrack());
+    EXPECT_FALSE(model->trackList()->trackListAnimating());
     EXPECT_EQ(panel.calls, QStringList{"applyTrackListFrame(true)"});
     EXPECT_EQ(appleMusic().ops.forceLoadTracks.callCount(), 0);
-    EXPECT_FALSE(model->trackListVideoURL());
+    EXPECT_FALSE(model->trackList()->trackListVideoURL());
 }
 
 TEST_F(PopupViewModelTrackListTest, TracksLoadedAt0_1sShowAt0_35sPlus0_05s) {
     showAlbums();
-    model->scroll({true, ScrollPhase::began, {}, -36, 0}); // a fifth of a card
+    model->motion()->scroll({true, ScrollPhase::began, {}, -36, 0}); // a fifth of a card
     ASSERT_NE(model->position(), 0);
     appleMusic().ops.forceLoadTracks.hold();
     appleMusic().ops.fetchCurrentTrackID.hold();
-    model->openTrackList();
+    model->trackList()->openTrackList();
 
     EXPECT_EQ(model->position(), 0) << "motion stops on a whole card";
-    EXPECT_FALSE(model->isScrolling());
-    EXPECT_TRUE(model->trackListAnimating());
+    EXPECT_FALSE(model->motion()->isScrolling());
+    EXPECT_TRUE(model->trackList()->trackListAnimating());
     EXPECT_TRUE(model->artworkStore()->suspendPublishing());
     EXPECT_EQ(panel.calls, QStringList{"applyTrackListFrame(false)"});
-    ASSERT_TRUE(model->trackList());
-    EXPECT_EQ(model->trackList()->album.id, "a0");
-    EXPECT_TRUE(model->trackList()->tracks.isEmpty());
+    ASSERT_TRUE(model->trackList()->state());
+    EXPECT_EQ(model->trackList()->state()->album.id, "a0");
+    EXPECT_TRUE(model->trackList()->state()->tracks.isEmpty());
     EXPECT_TRUE(std::get<1>(appleMusic().ops.forceLoadTracks.lastCall())) << "forced";
 
-    model->openTrackList(); // while loading: nothing
+    model->trackList()->openTrackList(); // while loading: nothing
     EXPECT_EQ(appleMusic().ops.forceLoadTracks.callCount(), 1);
 
     scheduler.advance(100ms);
@@ -88,18 +88,18 @@ TEST_F(PopupViewModelTrackListTest, TracksLoadedAt0_1sShowAt0_35sPlus0_05s) {
     EXPECT_EQ(appleMusic().ops.fetchCurrentTrackID.callCount(), 0);
     scheduler.advance(1ms);
     ASSERT_EQ(appleMusic().ops.fetchCurrentTrackID.waitingCount(), 1);
-    EXPECT_TRUE(model->trackListAnimating());
+    EXPECT_TRUE(model->trackList()->trackListAnimating());
     appleMusic().ops.fetchCurrentTrackID.resolve(std::nullopt);
-    EXPECT_FALSE(model->trackListAnimating());
-    EXPECT_TRUE(model->trackList()->tracks.isEmpty());
+    EXPECT_FALSE(model->trackList()->trackListAnimating());
+    EXPECT_TRUE(model->trackList()->state()->tracks.isEmpty());
     scheduler.advance(49ms);
-    EXPECT_TRUE(model->trackList()->tracks.isEmpty());
+    EXPECT_TRUE(model->trackList()->state()->tracks.isEmpty());
     scheduler.advance(1ms);
-    EXPECT_EQ(trackIDs(model->trackList()), (QStringList{"t0", "t1", "t2"}));
+    EXPECT_EQ(trackIDs(model->trackList()->state()), (QStringList{"t0", "t1", "t2"}));
 
-    model->closeTrackList();
-    EXPECT_FALSE(model->trackList());
-    EXPECT_FALSE(model->trackListAnimating());
+    model->trackList()->closeTrackList();
+    EXPECT_FALSE(model->trackList()->state());
+    EXPECT_FALSE(model->trackList()->trackListAnimating());
     EXPECT_FALSE(model->artworkStore()->suspendPublishing());
 }
 
@@ -119,7 +119,7 @@ TEST_F(PopupViewModelTrackListTest, ThePlayingTrackIsMarkedAndSelected) {
         showAlbums();
         appleMusic().ops.fetchCurrentTrackID.setResult(row.playing);
         openWith(5);
-        EXPECT_EQ(model->trackList()->playingTrackID, row.marked) << row.name;
+        EXPECT_EQ(model->trackList()->state()->playingTrackID, row.marked) << row.name;
         EXPECT_EQ(selected(), row.selected) << row.name;
     }
 }
@@ -130,12 +130,12 @@ TEST_F(PopupViewModelTrackListTest, AFailedOrEmptyLoadLeavesTheListOpenAndEmpty)
         if (fails)
             appleMusic().ops.forceLoadTracks.queueFailure(
                 MusicServiceError::sourceUnavailable("gone"));
-        model->openTrackList();
+        model->trackList()->openTrackList();
         scheduler.advance(1s);
-        ASSERT_TRUE(model->trackList());
-        EXPECT_TRUE(model->trackList()->tracks.isEmpty());
-        EXPECT_FALSE(model->trackListAnimating());
-        EXPECT_FALSE(model->loadError()) << "nothing is reported";
+        ASSERT_TRUE(model->trackList()->state());
+        EXPECT_TRUE(model->trackList()->state()->tracks.isEmpty());
+        EXPECT_FALSE(model->trackList()->trackListAnimating());
+        EXPECT_FALSE(model->loader()->loadError()) << "nothing is reported";
     }
 }
 
@@ -149,25 +149,25 @@ TEST_F(PopupViewModelTrackListTest, ResultsArrivingAfterCloseAreDropped) {
     for (const Row& row : rows) {
         showAlbums();
         appleMusic().ops.forceLoadTracks.hold();
-        model->openTrackList();
+        model->trackList()->openTrackList();
         if (row.closeAt < 100ms) {
             scheduler.advance(row.closeAt);
-            model->closeTrackList();
-            model->step(1);
-            model->openTrackList(); // another album's list
+            model->trackList()->closeTrackList();
+            model->motion()->step(1);
+            model->trackList()->openTrackList(); // another album's list
             appleMusic().ops.forceLoadTracks.resolve(tracks(3));
         } else {
             scheduler.advance(100ms);
             appleMusic().ops.forceLoadTracks.resolve(tracks(3));
             scheduler.advance(row.closeAt - 100ms);
-            model->closeTrackList();
-            model->step(1);
-            model->openTrackList();
+            model->trackList()->closeTrackList();
+            model->motion()->step(1);
+            model->trackList()->openTrackList();
         }
         scheduler.advance(1s);
-        ASSERT_TRUE(model->trackList()) << row.name;
-        EXPECT_EQ(model->trackList()->album.id, "a1") << row.name;
-        EXPECT_NE(trackIDs(model->trackList()), (QStringList{"t0", "t1", "t2"})) << row.name;
+        ASSERT_TRUE(model->trackList()->state()) << row.name;
+        EXPECT_EQ(model->trackList()->state()->album.id, "a1") << row.name;
+        EXPECT_NE(trackIDs(model->trackList()->state()), (QStringList{"t0", "t1", "t2"})) << row.name;
         while (appleMusic().ops.forceLoadTracks.waitingCount() > 0)
             appleMusic().ops.forceLoadTracks.resolve({});
     }
@@ -177,11 +177,11 @@ TEST_F(PopupViewModelTrackListTest, TheSelectionWrapsWithATick) {
     showAlbums();
     openWith(4);
     soundPlayer.played.clear();
-    model->moveTrackSelection(-1);
+    model->trackList()->moveTrackSelection(-1);
     EXPECT_EQ(selected(), 3);
-    model->moveTrackSelection(1);
+    model->trackList()->moveTrackSelection(1);
     EXPECT_EQ(selected(), 0);
-    model->moveTrackSelection(1);
+    model->trackList()->moveTrackSelection(1);
     EXPECT_EQ(selected(), 1);
     EXPECT_EQ(soundPlayer.kinds(), QList<SoundKind>(3, SoundKind::tick));
 }
@@ -189,25 +189,25 @@ TEST_F(PopupViewModelTrackListTest, TheSelectionWrapsWithATick) {
 TEST_F(PopupViewModelTrackListTest, HoverWaitsASecondAfterTheKeyboardUnlessTheMouseMoves) {
     showAlbums();
     openWith(5);
-    model->moveTrackSelection(1); // mouse at (100, 100)
+    model->trackList()->moveTrackSelection(1); // mouse at (100, 100)
     scheduler.advance(500ms);
     mouse = {101, 101};
-    EXPECT_FALSE(model->hoverTrack(3));
+    EXPECT_FALSE(model->trackList()->hoverTrack(3));
     EXPECT_EQ(selected(), 1);
     scheduler.advance(500ms);
-    EXPECT_TRUE(model->hoverTrack(3));
+    EXPECT_TRUE(model->trackList()->hoverTrack(3));
     EXPECT_EQ(selected(), 3);
-    EXPECT_FALSE(model->hoverTrack(4)) << "the same mouse position selects once";
+    EXPECT_FALSE(model->trackList()->hoverTrack(4)) << "the same mouse position selects once";
 
-    model->moveTrackSelection(1);
+    model->trackList()->moveTrackSelection(1);
     mouse = {101, 103};
-    EXPECT_TRUE(model->hoverTrack(2)) << "moved 2 points: the hold ends at once";
+    EXPECT_TRUE(model->trackList()->hoverTrack(2)) << "moved 2 points: the hold ends at once";
     EXPECT_EQ(selected(), 2);
-    EXPECT_FALSE(model->hoverTrack(9)) << "outside the list";
+    EXPECT_FALSE(model->trackList()->hoverTrack(9)) << "outside the list";
     soundPlayer.played.clear();
     mouse = {200, 200};
-    EXPECT_FALSE(model->hoverTrack(2)) << "already selected";
-    EXPECT_TRUE(model->hoverTrack(0));
+    EXPECT_FALSE(model->trackList()->hoverTrack(2)) << "already selected";
+    EXPECT_TRUE(model->trackList()->hoverTrack(0));
     EXPECT_TRUE(soundPlayer.played.isEmpty()) << "hovering plays no tick";
 }
 
@@ -217,23 +217,23 @@ TEST_F(PopupViewModelTrackListTest, PlayingATrackSharesTheGuardWithTheAlbumPlay)
     soundPlayer.played.clear();
     panel.calls.clear();
     appleMusic().ops.playTrack.queueFailure(MusicServiceError::playbackFailed("nope"));
-    model->moveTrackSelection(1);
-    model->playSelectedTrack();
-    EXPECT_TRUE(model->playInFlight());
+    model->trackList()->moveTrackSelection(1);
+    model->trackList()->playSelectedTrack();
+    EXPECT_TRUE(model->playback()->playInFlight());
     EXPECT_EQ(panel.calls, QStringList{"dismissAfterPlay"});
     ASSERT_EQ(appleMusic().ops.playTrack.callCount(), 1);
     EXPECT_EQ(std::get<0>(appleMusic().ops.playTrack.lastCall()).id, "a0");
     EXPECT_EQ(std::get<1>(appleMusic().ops.playTrack.lastCall()).id, "t1");
 
-    model->playTrack(2); // while the first is retried: nothing
-    model->confirm();
+    model->trackList()->playTrack(2); // while the first is retried: nothing
+    model->playback()->confirm();
     EXPECT_EQ(soundPlayer.kinds(), (QList<SoundKind>{SoundKind::tick, SoundKind::confirm}));
     scheduler.advance(800ms);
     EXPECT_EQ(appleMusic().ops.checkAlbumPlaying.callCount(), 1);
     EXPECT_EQ(appleMusic().ops.playTrack.callCount(), 2);
     EXPECT_EQ(std::get<1>(appleMusic().ops.playTrack.lastCall()).id, "t1");
     EXPECT_EQ(appleMusic().ops.playAlbum.callCount(), 0);
-    EXPECT_FALSE(model->playInFlight());
+    EXPECT_FALSE(model->playback()->playInFlight());
 }
 
 TEST_F(PopupViewModelTrackListTest, CanvasVideosWithSpotifyArePrefetchedPerAlbum) {
@@ -241,26 +241,26 @@ TEST_F(PopupViewModelTrackListTest, CanvasVideosWithSpotifyArePrefetchedPerAlbum
     const Album centre = *model->currentAlbum();
     spotify().ops.loadTracks.setResult(tracks(3));
     spotify().ops.loadCanvasURLs.queueResult({}); // an empty answer is not kept
-    model->prefetchCanvas(centre);
-    model->prefetchCanvas(centre);
+    model->trackList()->prefetchCanvas(centre);
+    model->trackList()->prefetchCanvas(centre);
     EXPECT_EQ(spotify().ops.loadCanvasURLs.callCount(), 2);
     spotify().ops.loadCanvasURLs.setResult(
         {{"t0", QUrl("https://v/0")}, {"t2", QUrl("https://v/2")}});
-    model->prefetchCanvas(centre);
-    model->prefetchCanvas(centre);
+    model->trackList()->prefetchCanvas(centre);
+    model->trackList()->prefetchCanvas(centre);
     EXPECT_EQ(spotify().ops.loadCanvasURLs.callCount(), 3);
     EXPECT_EQ(std::get<1>(spotify().ops.loadCanvasURLs.lastCall()),
               (QStringList{"t0", "t1", "t2"}));
 
     openWith(3);
     EXPECT_EQ(spotify().ops.loadCanvasURLs.callCount(), 3) << "taken from the prefetch";
-    EXPECT_EQ(model->trackListVideoURL(), QUrl("https://v/0"));
-    model->moveTrackSelection(1);
-    EXPECT_FALSE(model->trackListVideoURL());
-    model->moveTrackSelection(1);
-    EXPECT_EQ(model->trackListVideoURL(), QUrl("https://v/2"));
-    model->closeTrackList();
-    EXPECT_FALSE(model->trackListVideoURL());
+    EXPECT_EQ(model->trackList()->trackListVideoURL(), QUrl("https://v/0"));
+    model->trackList()->moveTrackSelection(1);
+    EXPECT_FALSE(model->trackList()->trackListVideoURL());
+    model->trackList()->moveTrackSelection(1);
+    EXPECT_EQ(model->trackList()->trackListVideoURL(), QUrl("https://v/2"));
+    model->trackList()->closeTrackList();
+    EXPECT_FALSE(model->trackList()->trackListVideoURL());
 }
 
 TEST_F(PopupViewModelTrackListTest, CanvasLookedUpWhenNotPrefetchedAndDroppedAfterClose) {
@@ -271,20 +271,20 @@ TEST_F(PopupViewModelTrackListTest, CanvasLookedUpWhenNotPrefetchedAndDroppedAft
         ASSERT_EQ(spotify().ops.loadCanvasURLs.waitingCount(), 1);
         EXPECT_EQ(std::get<1>(spotify().ops.loadCanvasURLs.lastCall()), (QStringList{"t0", "t1"}));
         if (closeFirst)
-            model->closeTrackList();
+            model->trackList()->closeTrackList();
         spotify().ops.loadCanvasURLs.resolve({{"t0", QUrl("https://v/0")}});
-        EXPECT_EQ(model->trackListVideoURL(),
+        EXPECT_EQ(model->trackList()->trackListVideoURL(),
                   closeFirst ? std::nullopt : std::optional(QUrl("https://v/0")));
     }
 }
 
 TEST_F(PopupViewModelTrackListTest, NoCanvasWithTheMusicApp) {
     showAlbums(K::appleMusic);
-    model->prefetchCanvas(*model->currentAlbum());
+    model->trackList()->prefetchCanvas(*model->currentAlbum());
     EXPECT_EQ(appleMusic().ops.loadTracks.callCount(), 0);
     openWith(2);
-    EXPECT_FALSE(model->trackListVideoURL());
-    EXPECT_TRUE(model->prefetchedCanvasURLs().isEmpty());
+    EXPECT_FALSE(model->trackList()->trackListVideoURL());
+    EXPECT_TRUE(model->trackList()->prefetchedCanvasURLs().isEmpty());
 }
 
 } // namespace

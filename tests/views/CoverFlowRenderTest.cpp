@@ -110,7 +110,7 @@ TEST_F(CoverFlowRenderTest, TheCaptionShowsAtRestAndHidesWhileScrolling) {
                 120 + 0.475 * 172.8 + 19, 1);
     frame(QStringLiteral("caption-at-rest"));
 
-    model->step(1);
+    model->motion()->step(1);
     advance(60ms);
     advance(100ms);
     EXPECT_DOUBLE_EQ(caption->opacity(), 0);
@@ -148,7 +148,7 @@ TEST_F(CoverFlowRenderTest, TheLoadErrorShowsOnlyWithNoAlbums) {
     QQuickItem* error = find(QStringLiteral("loadError"));
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->isVisible());
-    EXPECT_EQ(error->property("text").toString(), model->loadError().value_or(QString()));
+    EXPECT_EQ(error->property("text").toString(), model->loader()->loadError().value_or(QString()));
     EXPECT_FALSE(find(QStringLiteral("loadingIndicator"))->isVisible());
     frame(QStringLiteral("load-error"));
 }
@@ -168,7 +168,7 @@ TEST_F(CoverFlowRenderTest, ClicksOnTurnedCardsSelectAndConfirm) {
     const QPoint centre = front(0)->mapToScene(QPointF(card / 2, card / 2)).toPoint();
     QTest::mouseMove(window.get(), centre + QPoint(20, 0));
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre);
-    EXPECT_TRUE(model->confirming());
+    EXPECT_TRUE(model->playback()->confirming());
 }
 
 } // namespace
