@@ -2,6 +2,8 @@
 #include "model/ArtworkStore.h"
 #include "model/MusicServiceError.h"
 
+#include <QSignalSpy>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -21,7 +23,7 @@ QStringList trackIDs(const std::optional<TrackListState>& state) {
     return ids;
 }
 
-class PopupViewModelTrackListTest : public PopupViewModelFixture {
+class TrackListControllerTest : public PopupViewModelFixture {
 protected:
     // Ten albums a0 ... a9 of `kind` on show, centre a0.
     void showAlbums(K kind = K::appleMusic, QList<Album> list = {}) {
@@ -45,7 +47,7 @@ protected:
     QPointF mouse{100, 100};
 };
 
-TEST_F(PopupViewModelTrackListTest, AnAlbumForOneTrackOpensAtOnce) {
+TEST_F(TrackListControllerTest, AnAlbumForOneTrackOpensAtOnce) {
     Album single = album("g1");
     single.trackID = "t7";
     showAlbums(K::appleMusic, {single});
@@ -61,7 +63,7 @@ TEST_F(PopupViewModelTrackListTest, AnAlbumForOneTrackOpensAtOnce) {
     EXPECT_FALSE(model->trackList()->trackListVideoURL());
 }
 
-TEST_F(PopupViewModelTrackListTest, TracksLoadedAt0_1sShowAt0_35sPlus0_05s) {
+TEST_F(TrackListControllerTest, TracksLoadedAt0_1sShowAt0_35sPlus0_05s) {
     showAlbums();
     model->motion()->scroll({true, ScrollPhase::began, {}, -36, 0}); // a fifth of a card
     ASSERT_NE(model->position(), 0);
@@ -103,7 +105,7 @@ TEST_F(PopupViewModelTrackListTest, TracksLoadedAt0_1sShowAt0_35sPlus0_05s) {
     EXPECT_FALSE(model->artworkStore()->suspendPublishing());
 }
 
-TEST_F(PopupViewModelTrackListTest, ThePlayingTrackIsMarkedAndSelected) {
+TEST_F(TrackListControllerTest, ThePlayingTrackIsMarkedAndSelected) {
     struct Row {
         const char* name;
         std::optional<QString> playing;
@@ -124,7 +126,7 @@ TEST_F(PopupViewModelTrackListTest, ThePlayingTrackIsMarkedAndSelected) {
     }
 }
 
-TEST_F(PopupViewModelTrackListTest, AFailedOrEmptyLoadLeavesTheListOpenAndEmpty) {
+TEST_F(TrackListControllerTest, AFailedOrEmptyLoadLeavesTheListOpenAndEmpty) {
     for (bool fails : {true, false}) {
         showAlbums();
         if (fails)
@@ -139,7 +141,7 @@ TEST_F(PopupViewModelTrackListTest, AFailedOrEmptyLoadLeavesTheListOpenAndEmpty)
     }
 }
 
-TEST_F(PopupViewModelTrackListTest, ResultsArrivingAfterCloseAreDropped) {
+TEST_F(TrackListControllerTest, ResultsArrivingAfterCloseAreDropped) {
     struct Row {
         const char* name;
         Milliseconds closeAt;
@@ -173,7 +175,7 @@ TEST_F(PopupViewModelTrackListTest, ResultsArrivingAfterCloseAreDropped) {
     }
 }
 
-TEST_F(PopupViewModelTrackListTest, TheSelectionWrapsWithATick) {
+TEST_F(TrackListControllerTest, TheSelectionWrapsWithATick) {
     showAlbums();
     openWith(4);
     soundPlayer.played.clear();
@@ -186,7 +188,7 @@ TEST_F(PopupViewModelTrackListTest, TheSelectionWrapsWithATick) {
     EXPECT_EQ(soundPlayer.kinds(), QList<SoundKind>(3, SoundKind::tick));
 }
 
-TEST_F(PopupViewModelTrackListTest, HoverWaitsASecondAfterTheKeyboardUnlessTheMouseMoves) {
+TEST_F(TrackListControllerTest, HoverWaitsASecondAfterTheKeyboardUnlessTheMouseMoves) {
     showAlbums();
     openWith(5);
     model->trackList()->moveTrackSelection(1); // mouse at (100, 100)
@@ -211,7 +213,7 @@ TEST_F(PopupViewModelTrackListTest, HoverWaitsASecondAfterTheKeyboardUnlessTheMo
     EXPECT_TRUE(soundPlayer.played.isEmpty()) << "hovering plays no tick";
 }
 
-TEST_F(PopupViewModelTrackListTest, PlayingATrackSharesTheGuardWithTheAlbumPlay) {
+TEST_F(TrackListControllerTest, PlayingATrackSharesTheGuardWithTheAlbumPlay) {
     showAlbums();
     openWith(3);
     soundPlayer.played.clear();
@@ -236,7 +238,7 @@ TEST_F(PopupViewModelTrackListTest, PlayingATrackSharesTheGuardWithTheAlbumPlay)
     EXPECT_FALSE(model->playback()->playInFlight());
 }
 
-TEST_F(PopupViewModelTrackListTest, CanvasVideosWithSpotifyArePrefetchedPerAlbum) {
+TEST_F(TrackListControllerTest, CanvasVideosWithSpotifyArePrefetchedPerAlbum) {
     showAlbums(K::spotify);
     const Album centre = *model->currentAlbum();
     spotify().ops.loadTracks.setResult(tracks(3));
@@ -263,7 +265,7 @@ TEST_F(PopupViewModelTrackListTest, CanvasVideosWithSpotifyArePrefetchedPerAlbum
     EXPECT_FALSE(model->trackList()->trackListVideoURL());
 }
 
-TEST_F(PopupViewModelTrackListTest, CanvasLookedUpWhenNotPrefetchedAndDroppedAfterClose) {
+TEST_F(TrackListControllerTest, CanvasLookedUpWhenNotPrefetchedAndDroppedAfterClose) {
     for (bool closeFirst : {false, true}) {
         showAlbums(K::spotify);
         spotify().ops.loadCanvasURLs.hold();
@@ -278,13 +280,73 @@ TEST_F(PopupViewModelTrackListTest, CanvasLookedUpWhenNotPrefetchedAndDroppedAft
     }
 }
 
-TEST_F(PopupViewModelTrackListTest, NoCanvasWithTheMusicApp) {
+TEST_F(TrackListControllerTest, NoCanvasWithTheMusicApp) {
     showAlbums(K::appleMusic);
     model->trackList()->prefetchCanvas(*model->currentAlbum());
     EXPECT_EQ(appleMusic().ops.loadTracks.callCount(), 0);
     openWith(2);
     EXPECT_FALSE(model->trackList()->trackListVideoURL());
     EXPECT_TRUE(model->trackList()->prefetchedCanvasURLs().isEmpty());
+}
+
+class BackgroundWarmUpTest : public PopupViewModelFixture {};
+
+TEST_F(BackgroundWarmUpTest, TheCentreAlbumsTracksAreFetchedAMomentAfterAFill) {
+    create();
+    appleMusic().ops.loadAlbums.queueResult(AlbumPage{albums("a", 0, 3), false});
+    appleMusic().ops.fetchNowPlayingAlbumID.setResult(QStringLiteral("a2"));
+    model->prepareForShow();
+    runPosted();
+    EXPECT_EQ(appleMusic().ops.loadTracks.callCount(), 0);
+    scheduler.advance(349ms);
+    EXPECT_EQ(appleMusic().ops.loadTracks.callCount(), 0);
+    scheduler.advance(1ms);
+    ASSERT_EQ(appleMusic().ops.loadTracks.callCount(), 1);
+    EXPECT_EQ(std::get<0>(appleMusic().ops.loadTracks.lastCall()).id, "a2");
+}
+
+TEST_F(BackgroundWarmUpTest, CanvasVideosArePrefetchedOnlyForSpotifyAlbums) {
+    const QHash<QString, QUrl> videos{{"t1", QUrl("https://canvas.example/t1.mp4")}};
+    for (K kind : {K::appleMusic, K::spotify}) {
+        settings.setMusicServiceKind(kind);
+        create();
+        service(kind).ops.loadTracks.setResult({AlbumTrack{.id = "t1"}, AlbumTrack{.id = "t2"}});
+        service(kind).ops.loadCanvasURLs.setResult(videos);
+        const Album shown = album("x", kind);
+        model->trackList()->prefetchCanvas(shown);
+        if (kind == K::appleMusic) {
+            EXPECT_TRUE(model->trackList()->prefetchedCanvasURLs().isEmpty());
+            EXPECT_EQ(service(kind).ops.loadCanvasURLs.callCount(), 0);
+            continue;
+        }
+        EXPECT_EQ(std::get<1>(service(kind).ops.loadCanvasURLs.lastCall()),
+                  (QStringList{"t1", "t2"}));
+        EXPECT_EQ(model->trackList()->prefetchedCanvasURLs().value("x"), videos);
+        model->trackList()->prefetchCanvas(shown);
+        EXPECT_EQ(service(kind).ops.loadCanvasURLs.callCount(), 1) << "kept per album";
+    }
+}
+
+TEST_F(TrackListControllerTest, EachValueAnnouncesOnlyItsOwnRealChanges) {
+    showAlbums();
+    TrackListController& list = *model->trackList();
+    QSignalSpy opened(&list, &TrackListController::isOpenChanged);
+    QSignalSpy states(&list, &TrackListController::stateChanged);
+    QSignalSpy animating(&list, &TrackListController::trackListAnimatingChanged);
+    openWith(3);
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_EQ(states.count(), 2) << "open empty, then with its tracks";
+    EXPECT_EQ(animating.count(), 2) << "on while the tracks load, then off";
+
+    list.openTrackList(); // open already
+    list.moveTrackSelection(1);
+    EXPECT_EQ(opened.count(), 1) << "a new selection does not reopen the list";
+    EXPECT_EQ(states.count(), 3);
+    list.closeTrackList();
+    list.closeTrackList();
+    EXPECT_EQ(opened.count(), 2);
+    EXPECT_EQ(states.count(), 4);
+    EXPECT_EQ(animating.count(), 2);
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "PopupViewModelFixture.h"
 #include "model/MusicServiceError.h"
 
+#include <QSignalSpy>
+
 using namespace std::chrono_literals;
 
 namespace {
 
-class PopupViewModelConfirmTest : public PopupViewModelFixture {
+class PlaybackControllerTest : public PopupViewModelFixture {
 protected:
     void SetUp() override {
         storeSnapshot(Source::recentlyPlayed, albums("a", 0, 5));
@@ -16,7 +18,7 @@ protected:
     }
 };
 
-TEST_F(PopupViewModelConfirmTest, ADoublePressStartsOneRequestWithOneSound) {
+TEST_F(PlaybackControllerTest, ADoublePressStartsOneRequestWithOneSound) {
     model->motion()->step(2);
     soundPlayer.played.clear();
     model->playback()->confirm();
@@ -33,7 +35,7 @@ TEST_F(PopupViewModelConfirmTest, ADoublePressStartsOneRequestWithOneSound) {
     EXPECT_EQ(soundPlayer.kinds(), QList<SoundKind>{SoundKind::confirm});
 }
 
-TEST_F(PopupViewModelConfirmTest, ThePanelFadesBeforeTheServiceIsAsked) {
+TEST_F(PlaybackControllerTest, ThePanelFadesBeforeTheServiceIsAsked) {
     plays().hold();
     model->playback()->confirm();
     scheduler.advance(159ms);
@@ -50,7 +52,7 @@ TEST_F(PopupViewModelConfirmTest, ThePanelFadesBeforeTheServiceIsAsked) {
     EXPECT_FALSE(model->playback()->playInFlight());
 }
 
-TEST_F(PopupViewModelConfirmTest, AFailedPlayIsCheckedAndRetriedOnceAndAlwaysReleased) {
+TEST_F(PlaybackControllerTest, AFailedPlayIsCheckedAndRetriedOnceAndAlwaysReleased) {
     struct Row {
         const char* name;
         QList<bool> attemptsFail;
@@ -97,7 +99,7 @@ TEST_F(PopupViewModelConfirmTest, AFailedPlayIsCheckedAndRetriedOnceAndAlwaysRel
     }
 }
 
-TEST_F(PopupViewModelConfirmTest, APlayHeldOpenHoldsTheGuardUntilItTimesOut) {
+TEST_F(PlaybackControllerTest, APlayHeldOpenHoldsTheGuardUntilItTimesOut) {
     plays().hold();
     model->playback()->confirm();
     scheduler.advance(1min);
@@ -110,7 +112,7 @@ TEST_F(PopupViewModelConfirmTest, APlayHeldOpenHoldsTheGuardUntilItTimesOut) {
     EXPECT_FALSE(model->playback()->playInFlight());
 }
 
-TEST_F(PopupViewModelConfirmTest, EachCallGoesToTheServiceInUseThen) {
+TEST_F(PlaybackControllerTest, EachCallGoesToTheServiceInUseThen) {
     plays().queueFailure(MusicServiceError::playbackFailed("nope"));
     model->playback()->confirm();
     scheduler.advance(160ms);
@@ -121,7 +123,7 @@ TEST_F(PopupViewModelConfirmTest, EachCallGoesToTheServiceInUseThen) {
     EXPECT_EQ(plays(K::spotify).callCount(), 1);
 }
 
-TEST_F(PopupViewModelConfirmTest, NothingToConfirmWithoutAlbums) {
+TEST_F(PlaybackControllerTest, NothingToConfirmWithoutAlbums) {
     model->resetForReload();
     model->playback()->confirm();
     scheduler.advance(1s);
@@ -129,6 +131,20 @@ TEST_F(PopupViewModelConfirmTest, NothingToConfirmWithoutAlbums) {
     EXPECT_TRUE(soundPlayer.played.isEmpty());
     EXPECT_TRUE(panel.calls.isEmpty());
     EXPECT_EQ(plays().callCount(), 0);
+}
+
+TEST_F(PlaybackControllerTest, ConfirmingAnnouncesOnlyRealChanges) {
+    PlaybackController& playback = *model->playback();
+    QSignalSpy confirming(&playback, &PlaybackController::confirmingChanged);
+    playback.clearConfirming(); // off already
+    EXPECT_EQ(confirming.count(), 0);
+    playback.confirm();
+    playback.confirm(); // runs already
+    EXPECT_EQ(confirming.count(), 1);
+    scheduler.advance(160ms);
+    EXPECT_EQ(confirming.count(), 2) << "off once the panel fades";
+    playback.clearConfirming();
+    EXPECT_EQ(confirming.count(), 2);
 }
 
 } // namespace
