@@ -92,11 +92,10 @@ void AlbumLoader::takeSnapshotRead() {
         return;
     const SnapshotRead read = std::move(*m_snapshotRead);
     m_snapshotRead.reset();
-    const bool stillWanted = m_albums.albums().isEmpty() &&
-                             read.generation == m_refreshGeneration &&
-                             read.service == serviceKind() &&
-                             read.source == m_settings.showOnOpen() &&
-                             read.playlistID == m_settings.dedicatedPlaylistID();
+    const bool stillWanted =
+        m_albums.albums().isEmpty() && read.generation == m_refreshGeneration &&
+        read.service == serviceKind() && read.source == m_settings.showOnOpen() &&
+        read.playlistID == m_settings.dedicatedPlaylistID();
     if (stillWanted)
         if (auto list = read.list.result()) // waits while the read runs
             m_albums.setList(std::move(*list));

@@ -88,8 +88,7 @@ Q_SIGNALS:
 private:
     friend class AlbumRefresh;
 
-    QCoro::Task<> loadFirstPage(MusicService* service, ShowOnOpenSource source,
-                                QString playlistID);
+    QCoro::Task<> loadFirstPage(MusicService* service, ShowOnOpenSource source, QString playlistID);
     QCoro::Task<> loadMore(quint64 generation, qsizetype offset, ShowOnOpenSource source,
                            QString playlistID);
     // Merges what a refresh posted and, when the centre moved, what a new centre sets off.

@@ -28,8 +28,8 @@ AlbumRefresh::AlbumRefresh(AlbumLoader& loader, MusicService* service, ShowOnOpe
     : m_loader(loader), m_service(service), m_source(source), m_playlistID(std::move(playlistID)),
       m_generation(loader.m_refreshGeneration) {}
 
-QCoro::Task<> AlbumRefresh::run(AlbumLoader& loader, MusicService* service,
-                                ShowOnOpenSource source, QString playlistID) {
+QCoro::Task<> AlbumRefresh::run(AlbumLoader& loader, MusicService* service, ShowOnOpenSource source,
+                                QString playlistID) {
     QPointer<AlbumLoader> self(&loader);
     if (source == ShowOnOpenSource::recentlyPlayed && !loader.m_albums.albums().isEmpty()) {
         const bool unchanged = co_await service->checkLibraryUnchanged();

@@ -140,9 +140,9 @@ void CoverFlowSlotModel::connectInputs() {
              {&CoverFlowMotion::scrollSpeedChanged, &CoverFlowMotion::isScrollingChanged,
               &CoverFlowMotion::isArrowMoveChanged, &CoverFlowMotion::arrowDroppletChanged})
             m_connections << connect(m_viewModel->motion(), signal, this, onChange);
-        for (auto signal : {&TrackListController::isOpenChanged,
-                            &TrackListController::trackListAnimatingChanged,
-                            &TrackListController::trackListIsSingleTrackChanged})
+        for (auto signal :
+             {&TrackListController::isOpenChanged, &TrackListController::trackListAnimatingChanged,
+              &TrackListController::trackListIsSingleTrackChanged})
             m_connections << connect(m_viewModel->trackList(), signal, this, onChange);
         m_connections << connect(m_viewModel->playback(), &PlaybackController::confirmingChanged,
                                  this, onChange);

@@ -65,8 +65,8 @@ void PlaybackController::playTrack(const Album& album, const AlbumTrack& track) 
     });
 }
 
-QCoro::Task<> PlaybackController::playAndRelease(
-    Album album, std::function<QCoro::Task<>(MusicService&)> play) {
+QCoro::Task<> PlaybackController::playAndRelease(Album album,
+                                                 std::function<QCoro::Task<>(MusicService&)> play) {
     QPointer<PlaybackController> self(this);
     // The service is looked up at each call: the registry outlives this task, this object need
     // not.

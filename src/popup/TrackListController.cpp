@@ -279,8 +279,7 @@ QCoro::Task<> TrackListController::loadTrackListVideo(Album album, QStringList t
 void TrackListController::warmTrackCache(MusicService& service, const Album& album) {
     // Only the service's own track cache matters; the tracks and any error are dropped.
     MusicService* target = &service;
-    startDetached(this,
-                  [target, album]() -> QCoro::Task<> { co_await target->loadTracks(album); });
+    startDetached(this, [target, album]() -> QCoro::Task<> { co_await target->loadTracks(album); });
 }
 
 void TrackListController::scheduleTrackPrefetch() {
@@ -304,7 +303,8 @@ void TrackListController::prefetchCanvas(const Album& album) {
             trackIDs.append(track.id);
         if (trackIDs.isEmpty())
             co_return;
-        const QHash<QString, QUrl> urls = co_await m_services.current().loadCanvasURLs(album, trackIDs);
+        const QHash<QString, QUrl> urls =
+            co_await m_services.current().loadCanvasURLs(album, trackIDs);
         // An empty answer is not kept, so a later call asks again.
         if (self && !urls.isEmpty())
             m_prefetchedCanvasURLs.insert(album.id, urls);

@@ -111,7 +111,9 @@ private:
     void setTrackListIsSingleTrack(bool singleTrack);
     void setTrackListVideoURL(std::optional<QUrl> url);
     [[nodiscard]] QVariant stateValue() const;
-    [[nodiscard]] QUrl trackListVideoURLValue() const { return m_trackListVideoURL.value_or(QUrl()); }
+    [[nodiscard]] QUrl trackListVideoURLValue() const {
+        return m_trackListVideoURL.value_or(QUrl());
+    }
     static QPointF cursorLocation();
 
     AlbumsOnShow& m_albums;

@@ -155,8 +155,8 @@ TEST_F(CoverFlowMotionTest, NothingHappensWithoutAlbums) {
 
 TEST_F(CoverFlowMotionTest, EachValueAnnouncesOnlyItsOwnRealChanges) {
     motion.step(1);
-    EXPECT_EQ(host.changes, (QList<Value>{Value::isArrowMove, Value::isScrolling,
-                                          Value::arrowDropplet}));
+    EXPECT_EQ(host.changes,
+              (QList<Value>{Value::isArrowMove, Value::isScrolling, Value::arrowDropplet}));
     host.changes.clear();
     motion.step(1);
     EXPECT_TRUE(host.changes.isEmpty()) << "a second step in the same way changes no value";

@@ -169,7 +169,8 @@ TEST_F(TrackListControllerTest, ResultsArrivingAfterCloseAreDropped) {
         scheduler.advance(1s);
         ASSERT_TRUE(model->trackList()->state()) << row.name;
         EXPECT_EQ(model->trackList()->state()->album.id, "a1") << row.name;
-        EXPECT_NE(trackIDs(model->trackList()->state()), (QStringList{"t0", "t1", "t2"})) << row.name;
+        EXPECT_NE(trackIDs(model->trackList()->state()), (QStringList{"t0", "t1", "t2"}))
+            << row.name;
         while (appleMusic().ops.forceLoadTracks.waitingCount() > 0)
             appleMusic().ops.forceLoadTracks.resolve({});
     }

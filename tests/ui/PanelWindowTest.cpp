@@ -187,12 +187,12 @@ TEST_F(PanelWindowTest, KeysReachTheViewModel) {
 
     const qint64 selected = model->trackList()->state()->selectedIndex;
     key("Down");
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return model->trackList()->state()->selectedIndex == (selected + 1) % 6; }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return model->trackList()->state()->selectedIndex == (selected + 1) % 6; }));
     key("Up");
     key("Up");
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return model->trackList()->state()->selectedIndex == (selected + 5) % 6; }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return model->trackList()->state()->selectedIndex == (selected + 5) % 6; }));
 
     key("shift");
     ASSERT_TRUE(QTest::qWaitFor([this] {

@@ -107,7 +107,8 @@ TEST(SpotifyPopup, TheSavedAlbumsArePagedIntoTheCoverFlow) {
     rig.settings.setShowOnOpen(ShowOnOpenSource::recentlyPlayed);
     rig.serveSavedAlbums(45);
     rig.create().prepareForShow();
-    ASSERT_TRUE(rig.settle([&] { return !rig.model->loader()->isLoading() && !rig.model->loader()->isRefreshing(); }));
+    ASSERT_TRUE(rig.settle(
+        [&] { return !rig.model->loader()->isLoading() && !rig.model->loader()->isRefreshing(); }));
     EXPECT_EQ(rig.model->loader()->loadError(), std::nullopt);
     ASSERT_EQ(rig.model->albums().size(), 45);
     EXPECT_EQ(rig.titlesOnShow().mid(0, 3), QStringList({"Album 1", "Album 2", "Album 3"}));
@@ -120,7 +121,8 @@ TEST(SpotifyPopup, LikedSongsLoadAPageAndMoreNearTheEnd) {
     rig.settings.setShowOnOpen(ShowOnOpenSource::likedSongs);
     rig.serveLikedTracks(50);
     rig.create().prepareForShow();
-    ASSERT_TRUE(rig.settle([&] { return !rig.model->loader()->isLoading() && !rig.model->loader()->isRefreshing(); }));
+    ASSERT_TRUE(rig.settle(
+        [&] { return !rig.model->loader()->isLoading() && !rig.model->loader()->isRefreshing(); }));
     ASSERT_EQ(rig.model->albums().size(), 40);
     EXPECT_TRUE(rig.model->loader()->hasMore());
     const Album first = rig.model->albums().constFirst();
@@ -144,7 +146,8 @@ TEST(SpotifyPopup, ConfirmingAnAlbumPlaysItOnTheComputersDevice) {
     rig.server.route("POST", "/connect-state/v1/player/command/from/mac1/to/mac1",
                      FakeHttpReply::answer(200));
     rig.create().prepareForShow();
-    ASSERT_TRUE(rig.settle([&] { return !rig.model->loader()->isLoading() && !rig.model->loader()->isRefreshing(); }));
+    ASSERT_TRUE(rig.settle(
+        [&] { return !rig.model->loader()->isLoading() && !rig.model->loader()->isRefreshing(); }));
     const Album centre = *rig.model->currentAlbum();
     rig.model->playback()->confirm();
     rig.scheduler.advance(160ms);
