@@ -1,6 +1,8 @@
-// From the summon toggle to the first frame the panel renders, with the albums on show and their
-// covers in memory: what a user waits for after pressing the shortcut. Goal: at most one 60 Hz
-// frame (16.7 ms). Runs on a real X display (xcb; Xvfb with llvmpipe will do).
+// From the summon toggle to what the user sees, with the albums on show and their covers in
+// memory: the first frame with visible content (the centre of the panel, read back from the X
+// server as each frame is presented, at a tenth of its full opacity or more) and the first frame
+// at full opacity, once the fade in is over. Goal for the first: one 60 Hz frame (16.7 ms). Runs
+// on a real X display (xcb; Xvfb with llvmpipe will do).
 
 #include "PopupViews.h"
 #include "base/QtScheduler.h"
@@ -28,8 +30,12 @@
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <mutex>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -48,6 +54,59 @@ void waitFor(const std::function<bool()>& condition) {
     while (!condition())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
 }
+
+// The opacity of one pixel of a window as the X server holds it, read over a connection of its
+// own (the frames are presented on the render thread).
+class PresentedPixel {
+public:
+    PresentedPixel() : m_connection(xcb_connect(nullptr, nullptr)) {}
+    ~PresentedPixel() { xcb_disconnect(m_connection); }
+
+    int alpha(xcb_window_t window, QPoint at) {
+        xcb_get_image_reply_t* reply =
+            xcb_get_image_reply(m_connection,
+                                xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window,
+                                              qint16(at.x()), qint16(at.y()), 1, 1, ~0u),
+                                nullptr);
+        if (!reply)
+            return 0;
+        // A window without alpha shows whatever it draws.
+        const int alpha = reply->depth == 32 ? xcb_get_image_data(reply)[3] : 255;
+        std::free(reply);
+        return alpha;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+};
+
+// What each presented frame of one show looked like: when, and how opaque the panel's centre.
+struct Presented {
+    std::mutex mutex;
+    QElapsedTimer sinceToggle;
+    std::vector<std::pair<double, int>> frames;
+
+    // Milliseconds from the toggle to the first frame at least `alpha` opaque, if there is one.
+    std::optional<double> firstAt(int alpha) {
+        std::lock_guard lock(mutex);
+        for (const auto& [ms, seen] : frames)
+            if (seen >= alpha)
+                return ms;
+        return std::nullopt;
+    }
+};
+
+struct Times {
+    std::vector<double> ms;
+    double at(int percent) {
+        std::sort(ms.begin(), ms.end());
+        return ms[std::min(ms.size() - 1, ms.size() * percent / 100)];
+    }
+};
+
+// A tenth of full opacity counts as visible; full opacity allows for rounding.
+constexpr int visibleAlpha = 26;
+constexpr int fullAlpha = 254;
 
 void toggleToFirstFrame(benchmark::State& state, ViewSize viewSize) {
     QTemporaryDir home;
@@ -104,8 +163,18 @@ void toggleToFirstFrame(benchmark::State& state, ViewSize viewSize) {
     installPopupViews(engine, *model->artworkStore());
     panel.ensurePanel();
 
-    bool swapped = false;
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&swapped] { swapped = true; });
+    PresentedPixel pixel;
+    Presented presented;
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            const xcb_window_t id = xcb_window_t(window->winId());
+            const int alpha = pixel.alpha(id, QPoint(window->width() / 2, window->height() / 2));
+            std::lock_guard lock(presented.mutex);
+            presented.frames.emplace_back(double(presented.sinceToggle.nsecsElapsed()) / 1e6,
+                                          alpha);
+        },
+        Qt::DirectConnection);
     const auto hideAtOnce = [&] {
         panel.hide();
         panel.hide();
@@ -119,23 +188,33 @@ void toggleToFirstFrame(benchmark::State& state, ViewSize viewSize) {
     waitFor([&] { return warmUp.elapsed() > 1000; });
     hideAtOnce();
 
-    std::vector<double> times;
+    Times visible;
+    Times full;
     for (auto _ : state) {
-        swapped = false;
-        QElapsedTimer timer;
-        timer.start();
+        {
+            std::lock_guard lock(presented.mutex);
+            presented.frames.clear();
+            presented.sinceToggle.start();
+        }
         panel.toggle();
-        waitFor([&] { return swapped; });
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        state.SetIterationTime(ms / 1000);
-        times.push_back(ms);
+        QElapsedTimer limit;
+        limit.start();
+        waitFor([&] { return presented.firstAt(fullAlpha) || limit.elapsed() > 2000; });
+        if (!presented.firstAt(fullAlpha)) {
+            state.SkipWithError("the panel never reached full opacity");
+            break;
+        }
+        visible.ms.push_back(*presented.firstAt(visibleAlpha));
+        full.ms.push_back(*presented.firstAt(fullAlpha));
+        state.SetIterationTime(visible.ms.back() / 1000);
         hideAtOnce();
     }
     model.reset();
-    std::sort(times.begin(), times.end());
-    if (!times.empty()) {
-        state.counters["median_ms"] = times[times.size() / 2];
-        state.counters["p99_ms"] = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+    if (!visible.ms.empty()) {
+        state.counters["visible_median_ms"] = visible.at(50);
+        state.counters["visible_p99_ms"] = visible.at(99);
+        state.counters["full_median_ms"] = full.at(50);
+        state.counters["full_p99_ms"] = full.at(99);
     }
 }
 BENCHMARK_CAPTURE(toggleToFirstFrame, small, ViewSize::small)

@@ -217,10 +217,14 @@ void CoverFlowSlotModel::retarget() {
     follow(m_tiltY, m_inspector ? m_inspector->tiltY() : 0, hoverCurve, t);
 
     m_captionShown = current && (!m_registry || m_registry->captionModuleEnabled());
-    m_captionTitle = current ? current->title : QString();
-    m_captionArtist = current ? current->artist : QString();
     const bool captionOn = captionVisible(m_settings->showAlbumText(), trackListShown(),
                                           motion.isScrolling(), vm.position());
+    // A caption fading out goes on naming the album it stood under: the centre album changes as
+    // a move begins, before its card has come.
+    if (captionOn || m_captionFade.valueAt(t) == 0) {
+        m_captionTitle = current ? current->title : QString();
+        m_captionArtist = current ? current->artist : QString();
+    }
     follow(m_captionFade, captionOn ? 1 : 0, fadeCurve, t);
     relayout();
 }

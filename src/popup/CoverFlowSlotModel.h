@@ -171,6 +171,8 @@ private:
     // The values of one card's roles; the changed roles are added to `changed`.
     void fillCard(Card& card, const CoverFlowSlot& slot, const CoverFlowState& state,
                   QList<int>& changed);
+    // Has the covers of the cards on show and of the next card on each side decoded ahead.
+    void decodeCoversAhead(qsizetype count, double position);
     bool settled(double at);
     std::array<AnimatedValue*, 10> animatedValues();
     void setAnimating(bool animating);
@@ -206,6 +208,7 @@ private:
     CaptionLook m_caption;
     int m_rows = 0;
     std::array<Card, cardCount> m_cards;
+    QStringList m_coversAhead;
     Back m_back;
     bool m_animating = false;
     FrameTicker* m_ticker;

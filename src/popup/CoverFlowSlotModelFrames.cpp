@@ -4,6 +4,8 @@
 #include "model/ArtworkStore.h"
 #include "popup/CoverImageProvider.h"
 
+#include <QQmlEngine>
+
 #include <cmath>
 
 namespace {
@@ -68,6 +70,7 @@ void CoverFlowSlotModel::relayout() {
         state.confirmAmount = m_confirm.valueAt(t);
         state.flipAmount = m_flip.valueAt(t);
         state.trackListOpacity = m_trackListFade.valueAt(t);
+        decodeCoversAhead(count, state.position);
         for (const CoverFlowSlot& slot : coverFlowSlots(count, state.position)) {
             const int row = static_cast<int>(((slot.position % cardCount) + cardCount) % cardCount);
             QList<int> changed;
@@ -161,6 +164,27 @@ void CoverFlowSlotModel::fillCard(Card& card, const CoverFlowSlot& slot,
             changed << AlbumIdRole + i;
         }
     }
+}
+
+void CoverFlowSlotModel::decodeCoversAhead(qsizetype count, double position) {
+    const ArtworkStore* store = m_viewModel->artworkStore();
+    if (!store)
+        return;
+    QStringList sources;
+    QStringList albumIDs;
+    for (const CoverFlowSlot& slot : coverFlowSlots(count, position, coverFlowWindowRadius + 1)) {
+        const QString& albumID = m_viewModel->albums().at(slot.index).id;
+        sources << CoverImageProvider::coverSource(*store, albumID);
+        albumIDs << albumID;
+    }
+    if (sources == m_coversAhead)
+        return;
+    QQmlEngine* engine = qmlEngine(this);
+    auto* covers = engine ? dynamic_cast<CoverImageProvider*>(
+                                engine->imageProvider(QLatin1String(CoverImageProvider::name)))
+                          : nullptr;
+    if (covers && covers->decodeAhead(albumIDs))
+        m_coversAhead = sources;
 }
 
 int CoverFlowSlotModel::rowOfSlot(int slot) const {

@@ -2,10 +2,22 @@
 
 #include "model/ArtworkStore.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
 
-CoverImageProvider::CoverImageProvider(ArtworkStore& store)
-    : QQuickImageProvider(QQuickImageProvider::Image), m_store(&store) {}
+namespace {
+// Two covers at once: the cards coming in on either side.
+constexpr int decodeThreads = 2;
+} // namespace
+
+CoverImageProvider::CoverImageProvider(ArtworkStore& store, Decode decode)
+    : QQuickImageProvider(QQuickImageProvider::Image), m_store(&store),
+      m_decode(std::move(decode)) {
+    m_pool.setMaxThreadCount(decodeThreads);
+}
+
+CoverImageProvider::~CoverImageProvider() = default;
 
 QString CoverImageProvider::coverSource(const ArtworkStore& store, const QString& albumID) {
     const auto found = store.artwork().constFind(albumID);
@@ -25,15 +37,27 @@ QImage CoverImageProvider::requestImage(const QString& id, QSize* size,
         (query < 0 ? QStringView(id) : QStringView(id).first(query)).toUtf8());
     // The views fill their squares with the cover, cropping what sticks out.
     const QSize box = requestedSize.isValid() ? requestedSize : QSize();
-    const QImage image = m_store ? decoded(m_store->artwork().value(albumID), box) : QImage();
+    m_box = box;
+    const Cover cover = m_store ? m_store->artwork().value(albumID) : Cover();
+    const QImage image = cover.isNull() ? QImage() : decoded(cover, box, false).result();
     if (size)
         *size = image.size();
     return image;
 }
 
-QImage CoverImageProvider::decoded(const Cover& cover, QSize box) {
-    if (cover.isNull())
-        return {};
+bool CoverImageProvider::decodeAhead(const QStringList& albumIDs) {
+    if (!m_store || !m_box)
+        return false;
+    for (const QString& albumID : albumIDs) {
+        const Cover cover = m_store->artwork().value(albumID);
+        if (!cover.isNull())
+            decoded(cover, *m_box, true);
+    }
+    return true;
+}
+
+QFuture<QImage> CoverImageProvider::decoded(const Cover& cover, QSize box, bool ahead) {
+    std::unique_lock lock(m_mutex);
     const auto found = std::find_if(m_decoded.begin(), m_decoded.end(), [&](const Decoded& entry) {
         return entry.serial == cover.serial() && entry.box == box;
     });
@@ -41,9 +65,17 @@ QImage CoverImageProvider::decoded(const Cover& cover, QSize box) {
         std::rotate(m_decoded.begin(), found, std::next(found));
         return m_decoded.front().image;
     }
-    QImage image = cover.decodeToFill(box);
-    if (image.isNull())
-        return image;
+    QFuture<QImage> image;
+    if (ahead) {
+        image = QtConcurrent::run(&m_pool, m_decode, cover, box);
+    } else {
+        lock.unlock();
+        QImage now = m_decode(cover, box);
+        if (now.isNull())
+            return QtFuture::makeReadyFuture(now);
+        image = QtFuture::makeReadyFuture(std::move(now));
+        lock.lock();
+    }
     m_decoded.push_front({cover.serial(), box, image});
     if (m_decoded.size() > decodedLimit)
         m_decoded.pop_back();

@@ -74,6 +74,9 @@ void PopupPanelController::show() {
     relayout();
     m_fading = false;
     newFadeToken();
+    // The window system gives a shown window its focus a moment later: a loss of focus from
+    // before this show must not take the panel away meanwhile.
+    m_resignCheck.cancel();
     positionOnPointerScreen();
     m_coordinator.resetPinch();
     if (m_viewModel)
@@ -235,7 +238,7 @@ void PopupPanelController::panelBecameKey() {
 }
 
 void PopupPanelController::panelResignedKey() {
-    m_scheduler.after(resignCheckDelay, this, [this] {
+    m_resignCheck.schedule(m_scheduler, resignCheckDelay, [this] {
         if (!m_surface || m_surface->applicationHasFocusWindow() || !m_surface->isVisible())
             return;
         const bool trackListOpen = m_viewModel && m_viewModel->trackList()->isOpen();

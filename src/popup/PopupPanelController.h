@@ -98,4 +98,5 @@ private:
     bool m_isTrackListOpen = false;
     std::optional<QRectF> m_preTrackListFrame;
     quint64 m_fadeToken = 0;
+    WorkItemSlot m_resignCheck;
 };

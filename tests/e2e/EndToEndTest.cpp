@@ -43,7 +43,8 @@ TEST_F(EndToEnd, Step0_StartsWithItsTrayIcon) {
     BEGIN_STEP("start");
     ASSERT_TRUE(world().tray->started()) << "the tray host did not start";
     ASSERT_TRUE(program().start());
-    ASSERT_TRUE(waitUntil([] { return world().tray->iconOf("Murrelow").has_value(); }, 20s))
+    // The shortcut is taken before the icon asks for its place in the tray.
+    ASSERT_TRUE(waitUntil([] { return trayIcon().has_value(); }, windowBound))
         << "no tray icon\n"
         << program().output().toStdString();
 }
@@ -51,51 +52,20 @@ TEST_F(EndToEnd, Step0_StartsWithItsTrayIcon) {
 TEST_F(EndToEnd, Step1_LogsInThroughTheBrowser) {
     BEGIN_STEP("log in");
     const std::optional<SettingsWindow> settings = openSettings(QStringLiteral("1-menu"));
-    ASSERT_TRUE(settings.has_value()) << "the settings window did not open";
-    // The window opens on its first page and may take a while to draw it; that page's row, once
-    // drawn and still, tells the pages apart. A click that did not turn the page is made again.
-    QImage firstPage;
-    const bool drawn = waitUntil(
-        [&] {
-            pause(300ms);
-            const QImage now = loginRow(screenshot(), *settings);
-            const bool settled =
-                now == firstPage && colourShare(now, now.rect(), QColor(now.pixel(0, 0)), 0) < 0.99;
-            firstPage = now;
-            return settled;
-        },
-        20s);
-    ASSERT_TRUE(drawn) << "the settings window did not draw its first page";
-    bool asked = false;
-    for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
-        clickAt(settings->frame.topLeft() + playbackTab);
-        // The page has turned once the row has changed and holds still; a loaded machine may
-        // take seconds to draw it.
-        QImage row = firstPage;
-        const bool turned = waitUntil(
-            [&] {
-                pause(300ms);
-                const QImage now = loginRow(screenshot(), *settings);
-                const bool settled = now != firstPage && now == row;
-                row = now;
-                return settled;
-            },
-            10s);
-        if (!turned)
-            continue;
-        keepScreenshot(QStringLiteral("1-settings"));
-        world().loggedOutRow = row;
-        clickAt(settings->frame.topLeft() + loginButton);
-        asked = waitUntil([this] { return program().browserOpened(); }, 10s);
-    }
-    ASSERT_TRUE(asked) << "the login did not open the browser";
-    ASSERT_TRUE(waitUntil([this] { return !requestsTo("/authorize").isEmpty(); }, 60s))
+    ASSERT_TRUE(settings.has_value()) << "the settings window did not open or draw its page";
+    ASSERT_TRUE(showPlaybackPage(*settings)) << "the Playback page did not show";
+    keepScreenshot(QStringLiteral("1-settings"));
+    world().loggedOutRow = loginRow(screenshot(), *settings);
+    ASSERT_TRUE(clickAt(settings->frame.topLeft() + loginButton));
+    ASSERT_TRUE(waitUntil([this] { return program().browserOpened(); }, windowBound))
+        << "the login did not open the browser";
+    ASSERT_TRUE(waitUntil([this] { return !requestsTo("/authorize").isEmpty(); }, browserBound))
         << "the browser never asked for the authorize page";
-    ASSERT_TRUE(waitUntil([this] { return !program().browserPage().isEmpty(); }, 90s))
+    ASSERT_TRUE(waitUntil([this] { return !program().browserPage().isEmpty(); }, browserBound))
         << "the browser did not end on a page";
     EXPECT_TRUE(program().browserPage().contains(QLatin1String("Logged in to Spotify")))
         << program().browserPage().toStdString();
-    const bool inKeyring = waitUntil([] { return keyringTokens().has_value(); }, 20s);
+    const bool inKeyring = waitUntil([] { return keyringTokens().has_value(); }, spotifyBound);
     ASSERT_TRUE(inKeyring) << "no tokens in the keyring; token requests: "
                            << requestsTo("/api/token").size() << "\n"
                            << program().output().toStdString();
@@ -105,7 +75,7 @@ TEST_F(EndToEnd, Step1_LogsInThroughTheBrowser) {
             world().loggedInRow = loginRow(screenshot(), *settings);
             return differingShare(world().loggedInRow, world().loggedOutRow) > 0.01;
         },
-        10s);
+        drawingBound);
     keepScreenshot(QStringLiteral("1-logged-in"));
     EXPECT_TRUE(rowChanged) << "the settings window still shows the login button";
 
@@ -133,7 +103,7 @@ TEST_F(EndToEnd, Step2_ShortcutShowsTheAlbumsWithTheirCovers) {
     BEGIN_STEP("summon");
     summon();
     std::optional<QRect> panel;
-    ASSERT_TRUE(waitUntil([&panel] { return (panel = panelGeometry()).has_value(); }, 10s))
+    ASSERT_TRUE(waitUntil([&panel] { return (panel = panelGeometry()).has_value(); }, windowBound))
         << "no panel after the shortcut";
     QImage shot;
     ASSERT_TRUE(waitUntil(
@@ -141,7 +111,7 @@ TEST_F(EndToEnd, Step2_ShortcutShowsTheAlbumsWithTheirCovers) {
             shot = screenshot();
             return albumsShown(shot, *panel) >= 3 && centredAlbum(shot, *panel) == 0;
         },
-        30s))
+        drawingBound))
         << "the panel did not show the covers; " << albumsShown(shot, *panel) << " seen";
     keepScreenshot(QStringLiteral("2-panel"));
     EXPECT_FALSE(requestsTo("/collection/v2/paging", "POST").isEmpty());
@@ -154,33 +124,38 @@ TEST_F(EndToEnd, Step3_ArrowShiftAndReturnPlayTheCentredAlbumsTrack) {
     ASSERT_TRUE(panel.has_value()) << "the panel is gone";
     pressKeys(QStringLiteral("Right"));
     QImage shot;
-    ASSERT_TRUE(waitUntil([&] { return centredAlbum(shot = screenshot(), *panel) == 1; }, 10s))
+    ASSERT_TRUE(
+        waitUntil([&] { return centredAlbum(shot = screenshot(), *panel) == 1; }, drawingBound))
         << "the right arrow did not centre the second album";
     keepScreenshot(QStringLiteral("3-moved"));
     pressKeys(QStringLiteral("shift"));
     // The panel grows for the tracklist, the card turns over (its cover leaves the centre) and
-    // the list's rows appear: light text on the card's back.
+    // the list's rows appear: light text on the card's back. Return plays only once they are
+    // there: until the tracks have come, there is nothing to play.
     std::optional<QRect> frame;
-    const bool listShown = waitUntil(
+    ASSERT_TRUE(waitUntil(
         [&] {
             frame = panelGeometry();
-            if (!frame || frame->height() < 500)
-                return false;
-            shot = screenshot();
-            return centredAlbum(shot, *frame) != 1 &&
-                   colourShare(shot, *frame, Qt::white, 100) > 0.0003;
+            return frame && frame->size() == trackListFrame;
         },
-        10s);
-    keepScreenshot(QStringLiteral("3-tracklist"));
-    ASSERT_TRUE(listShown)
-        << "the tracklist did not open; keyboard focus on "
+        windowBound))
+        << "the panel did not grow for the tracklist; keyboard focus on "
         << runCommand("xdotool", {"getwindowfocus"}).output.trimmed().toStdString()
         << ", the program's windows: " << windowList().toStdString();
+    const bool listShown = waitUntil(
+        [&] {
+            shot = screenshot();
+            return centredAlbum(shot, *frame) != 1 && trackRowsShown(shot, *frame);
+        },
+        drawingBound);
+    keepScreenshot(QStringLiteral("3-tracklist"));
+    ASSERT_TRUE(listShown) << "the tracklist did not show its tracks";
     pressKeys(QStringLiteral("Return"));
 
     const FakeAlbum& album = fake().catalogue().albums()[1];
     ASSERT_TRUE(waitUntil(
-        [this] { return !requestsTo("/connect-state/v1/player/command/", "POST").isEmpty(); }, 30s))
+        [this] { return !requestsTo("/connect-state/v1/player/command/", "POST").isEmpty(); },
+        spotifyBound))
         << "no play command reached Spotify";
     EXPECT_FALSE(requestsTo("/connect-state/v1/connect/transfer/", "POST").isEmpty())
         << "no transfer to the device";
@@ -201,43 +176,46 @@ TEST_F(EndToEnd, Step3_ArrowShiftAndReturnPlayTheCentredAlbumsTrack) {
                                    .value("track_uri")
                                    .toString();
     EXPECT_EQ(startTrack, album.tracks.first().uri());
-    EXPECT_TRUE(waitUntil([] { return !panelGeometry().has_value(); }, 5s))
+    EXPECT_TRUE(waitUntil([] { return !panelGeometry().has_value(); }, windowBound))
         << "the panel stayed after the play";
 }
 
 TEST_F(EndToEnd, Step4_RestartShowsTheSnapshotBeforeSpotifyAnswers) {
     BEGIN_STEP("restart");
     const std::optional<QString> tokensBefore = keyringTokens();
-    ASSERT_TRUE(pickTrayMenuEntry(quitMenuEntry, QStringLiteral("4-menu")))
-        << "no tray icon to quit from";
-    ASSERT_EQ(program().waitForExit(10s), std::optional(0)) << "quitting from the tray failed\n"
-                                                            << program().output().toStdString();
+    ASSERT_TRUE(pickTrayMenuEntry(quitMenuEntry, QStringLiteral("4-menu")));
+    ASSERT_EQ(program().waitForExit(windowBound), std::optional(0))
+        << "quitting from the tray failed\n"
+        << program().output().toStdString();
     EXPECT_EQ(keyringTokens(), tokensBefore) << "the keyring lost the tokens at the quit";
 
     fake().holdReplies();
     const qsizetype requestsBefore = requestLog().size();
     ASSERT_TRUE(program().start());
-    ASSERT_TRUE(waitUntil([] { return world().tray->iconOf("Murrelow").has_value(); }, 20s))
+    ASSERT_TRUE(waitUntil([] { return trayIcon().has_value(); }, windowBound))
         << "no tray icon after the restart";
     summon();
     std::optional<QRect> panel;
-    ASSERT_TRUE(waitUntil([&panel] { return (panel = panelGeometry()).has_value(); }, 10s))
+    ASSERT_TRUE(waitUntil([&panel] { return (panel = panelGeometry()).has_value(); }, windowBound))
         << "no panel after the restart";
+    // The albums come from the snapshot while the refresh the show started waits for Spotify.
     QImage shot;
     const bool shown = waitUntil(
         [&] {
             shot = screenshot();
             return albumsShown(shot, *panel) >= 3 && centredAlbum(shot, *panel) == 0;
         },
-        10s);
+        drawingBound);
     keepScreenshot(QStringLiteral("4-snapshot"));
+    const bool askedSpotify =
+        waitUntil([requestsBefore] { return requestLog().size() > requestsBefore; }, spotifyBound);
     // Everything asked of Spotify since the restart is still waiting for its answer.
     const qsizetype asked = requestLog().size() - requestsBefore;
     const qsizetype waiting = fake().http().heldCount();
     fake().releaseReplies();
     EXPECT_TRUE(shown) << "the snapshot's albums did not show while Spotify held its replies; "
                        << albumsShown(shot, *panel) << " seen";
-    EXPECT_GT(asked, 0) << "the restarted program asked nothing of Spotify";
+    EXPECT_TRUE(askedSpotify) << "the restarted program asked nothing of Spotify";
     EXPECT_EQ(waiting, asked) << "Spotify answered before the albums were checked";
     EXPECT_TRUE(waitUntil(
         [requestsBefore] {
@@ -248,10 +226,10 @@ TEST_F(EndToEnd, Step4_RestartShowsTheSnapshotBeforeSpotifyAnswers) {
             }
             return false;
         },
-        30s))
+        spotifyBound))
         << "the refresh did not go on after Spotify answered";
     pressKeys(QStringLiteral("Escape"));
-    EXPECT_TRUE(waitUntil([] { return !panelGeometry().has_value(); }, 5s))
+    EXPECT_TRUE(waitUntil([] { return !panelGeometry().has_value(); }, windowBound))
         << "Escape did not hide the panel";
 }
 
@@ -261,36 +239,41 @@ TEST_F(EndToEnd, Step5_RevokedTokensLogOutCleanly) {
     fake().expireAccessTokens();
     summon();
     std::optional<QRect> panel;
-    ASSERT_TRUE(waitUntil([&panel] { return (panel = panelGeometry()).has_value(); }, 10s))
+    ASSERT_TRUE(waitUntil([&panel] { return (panel = panelGeometry()).has_value(); }, windowBound))
         << "no panel after the shortcut";
-    ASSERT_TRUE(waitUntil([] { return !keyringTokens().has_value(); }, 30s))
+    ASSERT_TRUE(waitUntil([] { return !keyringTokens().has_value(); }, spotifyBound))
         << "the refused refresh left the tokens in the keyring";
     const QList<QJsonObject> tokenRequests = requestsTo("/api/token", "POST");
     EXPECT_TRUE(std::any_of(tokenRequests.begin(), tokenRequests.end(), [](const QJsonObject& r) {
         return r.value("body").toString().contains("grant_type=refresh_token");
     })) << "the program did not try to refresh the token";
-    // An error shows only on an empty panel: the albums on show stay.
-    QImage shot = screenshot();
+    // An error shows only on an empty panel: the albums on show stay. The program has taken
+    // the refusal in before it let the tokens go, so the frame an arrow key draws next is later.
+    pressKeys(QStringLiteral("Right"));
+    QImage shot;
+    const bool stayed = waitUntil(
+        [&] {
+            shot = screenshot();
+            return centredAlbum(shot, *panel) == 1 && albumsShown(shot, *panel) >= 3;
+        },
+        drawingBound);
     keepScreenshot(QStringLiteral("5-panel"));
-    EXPECT_GE(albumsShown(shot, *panel), 3) << "the panel lost its albums";
+    EXPECT_TRUE(stayed) << "the panel lost its albums; " << albumsShown(shot, *panel) << " seen";
     pressKeys(QStringLiteral("Escape"));
-    ASSERT_TRUE(waitUntil([] { return !panelGeometry().has_value(); }, 5s))
+    ASSERT_TRUE(waitUntil([] { return !panelGeometry().has_value(); }, windowBound))
         << "Escape did not hide the panel";
 
     // The settings window shows the login button again.
     const std::optional<SettingsWindow> settings = openSettings(QStringLiteral("5-menu"));
-    ASSERT_TRUE(settings.has_value()) << "the settings window did not open";
+    ASSERT_TRUE(settings.has_value()) << "the settings window did not open or draw its page";
+    ASSERT_TRUE(showPlaybackPage(*settings)) << "the Playback page did not show";
     QImage row;
-    // A new run opens on the first page; the click is made again while the page may still be
-    // drawing its first frame.
     const bool loggedOut = waitUntil(
         [&] {
-            clickAt(settings->frame.topLeft() + playbackTab);
-            pause(300ms);
             row = loginRow(screenshot(), *settings);
             return differingShare(row, world().loggedOutRow) < 0.002;
         },
-        30s); // a loaded machine may take that long to draw the page
+        drawingBound);
     keepScreenshot(QStringLiteral("5-settings"));
     EXPECT_TRUE(loggedOut) << "the settings window does not show the logged-out state; "
                            << differingShare(row, world().loggedOutRow) * 100
@@ -301,13 +284,13 @@ TEST_F(EndToEnd, Step5_RevokedTokensLogOutCleanly) {
                        QSize(80, 20));
     const QImage unchosen = screenshot().copy(choice);
     ASSERT_TRUE(clickAt(settings->frame.topLeft() + likedSongsChoice));
-    EXPECT_TRUE(
-        waitUntil([&] { return differingShare(screenshot().copy(choice), unchosen) > 0.05; }, 5s))
+    EXPECT_TRUE(waitUntil(
+        [&] { return differingShare(screenshot().copy(choice), unchosen) > 0.05; }, drawingBound))
         << "the liked songs were not chosen";
     keepScreenshot(QStringLiteral("5-liked-songs"));
     ASSERT_TRUE(closeSettings(*settings)) << "the settings window did not close";
     summon();
-    ASSERT_TRUE(waitUntil([&panel] { return (panel = panelGeometry()).has_value(); }, 10s))
+    ASSERT_TRUE(waitUntil([&panel] { return (panel = panelGeometry()).has_value(); }, windowBound))
         << "no panel after the shortcut";
     const bool message = waitUntil(
         [&] {
@@ -315,17 +298,18 @@ TEST_F(EndToEnd, Step5_RevokedTokensLogOutCleanly) {
             return albumsShown(shot, *panel) == 0 &&
                    colourShare(shot, *panel, Qt::white, 100) > 0.0005;
         },
-        10s);
+        drawingBound);
     keepScreenshot(QStringLiteral("5-message"));
     EXPECT_TRUE(message) << "the empty panel shows no message; " << albumsShown(shot, *panel)
                          << " covers seen";
     pressKeys(QStringLiteral("Escape"));
-    ASSERT_TRUE(waitUntil([] { return !panelGeometry().has_value(); }, 5s))
+    ASSERT_TRUE(waitUntil([] { return !panelGeometry().has_value(); }, windowBound))
         << "Escape did not hide the panel";
 
     ASSERT_TRUE(program().isRunning()) << program().output().toStdString();
     ASSERT_TRUE(pickTrayMenuEntry(quitMenuEntry, QStringLiteral("5-quit-menu")));
-    EXPECT_EQ(program().waitForExit(10s), std::optional(0)) << program().output().toStdString();
+    EXPECT_EQ(program().waitForExit(windowBound), std::optional(0))
+        << program().output().toStdString();
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonDocument>
+#include <QScreen>
 
 World& world() {
     static World instance;
@@ -53,8 +55,12 @@ QStringList filesHolding(const QString& folder, const QByteArray& secret) {
     return found;
 }
 
+std::optional<QRect> trayIcon() {
+    return world().tray->iconOf(programClass);
+}
+
 std::optional<QRect> trayMenu(const QRect& icon) {
-    for (const QString& window : visibleWindows(programClass)) {
+    for (const WindowId window : viewableWindows(programInstance)) {
         const std::optional<QRect> frame = windowGeometry(window);
         if (frame && frame->height() >= 60 && frame->top() <= icon.bottom() + 40 &&
             frame->right() >= icon.left() - 40)
@@ -65,10 +71,11 @@ std::optional<QRect> trayMenu(const QRect& icon) {
 
 QString windowList() {
     QString list;
-    for (const QString& window : visibleWindows(programClass)) {
+    for (const WindowId window : viewableWindows(programInstance)) {
         const std::optional<QRect> frame = windowGeometry(window);
-        list += QStringLiteral("%1 \"%2\" %3x%4+%5+%6; ")
-                    .arg(window, windowName(window))
+        list += QStringLiteral("0x%1 \"%2\" %3x%4+%5+%6; ")
+                    .arg(window, 0, 16)
+                    .arg(windowName(window))
                     .arg(frame ? frame->width() : 0)
                     .arg(frame ? frame->height() : 0)
                     .arg(frame ? frame->x() : 0)
@@ -78,25 +85,22 @@ QString windowList() {
 }
 
 bool pickTrayMenuEntry(int steps, const QString& shotName) {
-    const std::optional<QRect> icon = world().tray->iconOf(QStringLiteral("Murrelow"));
-    if (!icon)
+    std::optional<QRect> icon;
+    if (!waitUntil([&icon] { return (icon = trayIcon()).has_value(); }, windowBound)) {
+        ADD_FAILURE() << "no tray icon";
         return false;
-    // A click right after the panel has hidden is now and then lost (about one run in eight):
-    // a user clicks again, and so does this.
-    bool menuShown = false;
-    for (int attempt = 0; attempt < 3 && !menuShown; ++attempt) {
-        if (!clickAt(icon->center(), 3)) {
-            ADD_FAILURE() << "xdotool could not click the tray icon";
-            return false;
-        }
-        menuShown = waitUntil([&icon] { return trayMenu(*icon).has_value(); }, 4s);
     }
+    if (!clickAt(icon->center(), 3)) {
+        ADD_FAILURE() << "xdotool could not click the tray icon";
+        return false;
+    }
+    // The menu takes the keyboard as it maps, so the keys that follow reach it.
+    const bool menuShown = waitUntil([&icon] { return trayMenu(*icon).has_value(); }, windowBound);
+    keepScreenshot(shotName);
     if (!menuShown) {
-        keepScreenshot(shotName);
         ADD_FAILURE() << "the tray menu did not open; windows: " << windowList().toStdString();
         return false;
     }
-    keepScreenshot(shotName);
     for (int i = 0; i < std::abs(steps); ++i)
         pressKeys(steps > 0 ? QStringLiteral("Down") : QStringLiteral("Up"));
     pressKeys(QStringLiteral("Return"));
@@ -109,7 +113,7 @@ std::optional<SettingsWindow> openSettings(const QString& menuShotName) {
     std::optional<SettingsWindow> found;
     waitUntil(
         [&found] {
-            for (const QString& window : visibleWindows(programClass)) {
+            for (const WindowId window : viewableWindows(programInstance)) {
                 if (!windowName(window).contains(QLatin1String("Settings")))
                     continue;
                 if (const std::optional<QRect> frame = windowGeometry(window))
@@ -117,14 +121,42 @@ std::optional<SettingsWindow> openSettings(const QString& menuShotName) {
             }
             return found.has_value();
         },
-        10s);
+        windowBound);
+    // The page and its tab row come in one frame.
+    if (!found ||
+        !waitUntil([&found] { return chosenSettingsTab(screenshot(), *found).has_value(); },
+                   drawingBound))
+        return std::nullopt;
     return found;
+}
+
+bool showPlaybackPage(const SettingsWindow& settings) {
+    if (chosenSettingsTab(screenshot(), settings) == playbackTabIndex)
+        return true;
+    return clickAt(settings.frame.topLeft() + playbackTab) &&
+           waitUntil(
+               [&settings] {
+                   return chosenSettingsTab(screenshot(), settings) == playbackTabIndex;
+               },
+               drawingBound);
 }
 
 bool closeSettings(const SettingsWindow& settings) {
     return closeWindow(settings.id) &&
-           waitUntil([&settings] { return !visibleWindows(programClass).contains(settings.id); },
-                     10s);
+           waitUntil(
+               [&settings] { return !viewableWindows(programInstance).contains(settings.id); },
+               windowBound);
+}
+
+std::optional<int> chosenSettingsTab(const QImage& screen, const SettingsWindow& settings) {
+    const int width = settings.frame.width() / settingsTabCount;
+    for (int tab = 0; tab < settingsTabCount; ++tab) {
+        const QRect area(settings.frame.left() + tab * width, settings.frame.top(), width,
+                         settingsTabRowHeight);
+        if (colourShare(screen, area, Qt::white, 40) > 0.005)
+            return tab;
+    }
+    return std::nullopt;
 }
 
 QImage loginRow(const QImage& screen, const SettingsWindow& settings) {
@@ -133,10 +165,11 @@ QImage loginRow(const QImage& screen, const SettingsWindow& settings) {
 }
 
 std::optional<QRect> panelGeometry() {
-    for (const QString& window : visibleWindows(programClass)) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (const WindowId window : viewableWindows(programInstance)) {
         const std::optional<QRect> geometry = windowGeometry(window);
         if (geometry && geometry->width() >= 200 && geometry->height() >= 150 &&
-            !windowName(window).contains(QLatin1String("Settings")))
+            screen.contains(*geometry) && !windowName(window).contains(QLatin1String("Settings")))
             return geometry;
     }
     return std::nullopt;
@@ -166,6 +199,12 @@ std::optional<qsizetype> centredAlbum(const QImage& image, const QRect& panel) {
         }
     }
     return best;
+}
+
+bool trackRowsShown(const QImage& image, const QRect& panel) {
+    const QRect titles(panel.left() + panel.width() * 15 / 100, panel.top() + panel.height() / 4,
+                       panel.width() / 4, panel.height() / 2);
+    return colourShare(image, titles, Qt::white, 80) > 0.003;
 }
 
 void summon() {

@@ -6,7 +6,12 @@
 #include "model/ArtworkStore.h"
 #include "support/ColourMatch.h"
 
+#include <QSemaphore>
+#include <QThread>
+
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -95,3 +100,79 @@ TEST_F(CoverImageProviderTest, KeepsOnlyTheLastFewDecoded) {
     EXPECT_EQ(request(QString::number(albums - 1)).cacheKey(),
               request(QString::number(albums - 1)).cacheKey());
 }
+
+namespace {
+
+// Decodes as the provider would, noting on which thread; a decode can be held until released.
+struct RecordingDecode {
+    struct Call {
+        QString colour;
+        QThread* thread;
+    };
+    QImage operator()(const Cover& cover, QSize box) {
+        QImage image = cover.decodeToFill(box);
+        {
+            std::lock_guard lock(mutex);
+            calls.push_back({image.pixelColor(0, 0).name(), QThread::currentThread()});
+        }
+        entered.release();
+        held.acquire();
+        return image;
+    }
+    std::vector<Call> made() {
+        std::lock_guard lock(mutex);
+        return calls;
+    }
+
+    std::mutex mutex;
+    std::vector<Call> calls;
+    QSemaphore entered;
+    QSemaphore held{1000};
+};
+
+class CoverDecodeAheadTest : public CoverImageProviderTest {
+protected:
+    std::shared_ptr<RecordingDecode> decodes = std::make_shared<RecordingDecode>();
+    CoverImageProvider aheadProvider{store, [decodes = decodes](const Cover& cover, QSize box) {
+                                         return (*decodes)(cover, box);
+                                     }};
+
+    QImage requestAt(const QString& albumID, QSize box) {
+        const QUrl source(CoverImageProvider::coverSource(store, albumID));
+        return aheadProvider.requestImage(
+            source.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).mid(1), nullptr, box);
+    }
+};
+
+TEST_F(CoverDecodeAheadTest, CoversAskedAheadAreDecodedOnceAwayFromTheMainThread) {
+    publish("shown", QColor(255, 0, 0));
+    publish("next", QColor(0, 0, 255));
+    EXPECT_FALSE(aheadProvider.decodeAhead({"next"})) << "no size asked for yet";
+    requestAt("shown", {100, 100});
+    ASSERT_TRUE(aheadProvider.decodeAhead({"next", "unknown album"}));
+    ASSERT_TRUE(decodes->entered.tryAcquire(2, 5000));
+
+    const QImage next = requestAt("next", {100, 100});
+    EXPECT_TRUE(nearColour(next.pixelColor(50, 50), QColor(0, 0, 255), 4));
+    const auto calls = decodes->made();
+    ASSERT_EQ(calls.size(), 2u) << "the request found it decoded";
+    EXPECT_EQ(calls[0].thread, QThread::currentThread());
+    EXPECT_NE(calls[1].thread, QThread::currentThread());
+}
+
+TEST_F(CoverDecodeAheadTest, ARequestWaitsForItsCoverUnderWayRatherThanDecodingItAgain) {
+    publish("shown", QColor(255, 0, 0));
+    publish("next", QColor(0, 0, 255));
+    requestAt("shown", {100, 100});
+    decodes->held.acquire(decodes->held.available());
+    ASSERT_TRUE(aheadProvider.decodeAhead({"next"}));
+    ASSERT_TRUE(decodes->entered.tryAcquire(2, 5000)) << "the decode ahead has begun";
+    // Let the decode under way end only once the main thread waits for it.
+    std::thread release([&] { decodes->held.release(1000); });
+    const QImage next = requestAt("next", {100, 100});
+    release.join();
+    EXPECT_TRUE(nearColour(next.pixelColor(50, 50), QColor(0, 0, 255), 4));
+    EXPECT_EQ(decodes->made().size(), 2u);
+}
+
+} // namespace

@@ -193,6 +193,23 @@ TEST_F(PopupPanelControllerTest, FocusLostWithTheTrackListOpenOnlyClosesIt) {
     EXPECT_EQ(surface().contentOpacity(), 1) << "faded back in over 0.1 s";
 }
 
+TEST_F(PopupPanelControllerTest, ASummonRightAfterTheFocusWentStaysWhileItsFocusIsOnTheWay) {
+    // Escape hides the panel, which loses the focus as it goes; the shortcut comes again at once
+    // and the window system hands the new show its focus a moment later.
+    showFully();
+    controller.hide();
+    scheduler.advance(300ms);
+    ASSERT_FALSE(surface().visible);
+    surface().appHasFocus = false;
+    controller.panelResignedKey();
+    scheduler.advance(50ms);
+    controller.show();
+    scheduler.advance(200ms);
+    EXPECT_TRUE(surface().visible);
+    EXPECT_FALSE(controller.isFadingOut()) << "the earlier loss of focus hid the new show";
+    EXPECT_EQ(surface().contentOpacity(), 1);
+}
+
 TEST_F(PopupPanelControllerTest, FocusMovedToAnotherWindowOfTheApplicationKeepsThePanel) {
     showFully();
     surface().appHasFocus = true;

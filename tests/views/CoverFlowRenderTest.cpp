@@ -3,9 +3,13 @@
 #include "model/MusicServiceError.h"
 #include "popup/CoverFlowLayout.h"
 #include "popup/CoverFlowSlotModel.h"
+#include "popup/CoverImageProvider.h"
 #include "support/ColourMatch.h"
 
 #include <QTest>
+#include <QThread>
+
+#include <mutex>
 
 using namespace std::chrono_literals;
 
@@ -119,6 +123,44 @@ TEST_F(CoverFlowRenderTest, TheCaptionShowsAtRestAndHidesWhileScrolling) {
     EXPECT_DOUBLE_EQ(caption->opacity(), 1);
 }
 
+// Frame by frame after a wheel step (16 ms apart, as the screen shows them): the caption goes on
+// naming the album it stood under while it fades, and names the next album only once that card
+// is the one at the centre.
+TEST_F(CoverFlowRenderTest, TheNextCaptionWaitsForItsCard) {
+    showAlbums(20);
+    QQuickItem* caption = find(QStringLiteral("caption"));
+    ASSERT_EQ(caption->property("title").toString(), QStringLiteral("a0"));
+    const auto distanceOf = [&](const QString& albumID) {
+        for (int row = 0; row < cardModel().rowCount(); ++row)
+            if (cardModel().index(row).data(CoverFlowSlotModel::AlbumIdRole) == albumID)
+                return cardModel().placement(row).distance;
+        return 99.0;
+    };
+
+    model->motion()->scroll({false, {}, {}, 0, -1});
+    QString shown = caption->property("title").toString();
+    bool wasVisible = true;
+    for (int frame = 0; frame < 40; ++frame) {
+        SCOPED_TRACE(frame);
+        if (frame > 0)
+            advance(16ms);
+        const QString title = caption->property("title").toString();
+        const bool visible = caption->isVisible() && caption->opacity() > 0;
+        if (frame < 12)
+            this->frame(QStringLiteral("wheel-step-%1").arg(frame, 2, 10, QLatin1Char('0')));
+        if (visible && title == QStringLiteral("a1")) {
+            EXPECT_LT(std::abs(distanceOf(title)), 0.5) << "named before its card came";
+        }
+        if (visible && wasVisible) {
+            EXPECT_EQ(title, shown) << "changed while on screen";
+        }
+        shown = title;
+        wasVisible = visible;
+    }
+    EXPECT_EQ(shown, QStringLiteral("a1"));
+    EXPECT_DOUBLE_EQ(caption->opacity(), 1);
+}
+
 TEST_F(CoverFlowRenderTest, TheLoadingIndicatorShowsOnlyWithNoAlbums) {
     appleMusic().ops.loadAlbums.hold();
     create();
@@ -156,6 +198,56 @@ TEST_F(CoverFlowRenderTest, TheLoadErrorShowsOnlyWithNoAlbums) {
 } // namespace
 
 namespace {
+
+// The cover of a card that a wheel step brings in is decoded on another thread before the step,
+// not on the main thread when the card first needs it.
+TEST_F(CoverFlowRenderTest, ACardComingInFindsItsCoverDecodedAhead) {
+    struct Decodes {
+        std::mutex mutex;
+        std::vector<std::pair<quint64, QThread*>> made; // cover serial, thread
+    };
+    auto decodes = std::make_shared<Decodes>();
+    showAlbums(20);
+    engine->removeImageProvider(QLatin1String(CoverImageProvider::name));
+    engine->addImageProvider(
+        QLatin1String(CoverImageProvider::name),
+        new CoverImageProvider(*model->artworkStore(), [decodes](const Cover& cover, QSize box) {
+            std::lock_guard lock(decodes->mutex);
+            decodes->made.emplace_back(cover.serial(), QThread::currentThread());
+            return cover.decodeToFill(box);
+        }));
+    // New covers for all: the cards on show have theirs decoded by the new provider, which
+    // learns the size they ask for.
+    for (int i = 0; i < 20; ++i)
+        publishCover(QStringLiteral("a%1").arg(i), coverColor(i + 1));
+    advance(100ms);
+    const auto decodedOf = [&](const QString& albumID) {
+        const quint64 serial = model->artworkStore()->artwork().value(albumID).serial();
+        std::lock_guard lock(decodes->mutex);
+        std::vector<QThread*> threads;
+        for (const auto& [made, thread] : decodes->made)
+            if (made == serial)
+                threads.push_back(thread);
+        return threads;
+    };
+    ASSERT_EQ(decodedOf(QStringLiteral("a0")).size(), 1u);
+    // The next card on each side is decoded ahead, in the time a move takes to bring it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !decodedOf(QStringLiteral("a5")).empty(); }, 5000));
+
+    model->motion()->scroll({false, {}, {}, 0, -1});
+    for (int frame = 0; frame < 20; ++frame)
+        advance(16ms);
+    ASSERT_EQ(cardModel().placement(cardModel().rowOfSlot(4)).distance, 4);
+    const QString entered = cardModel()
+                                .index(cardModel().rowOfSlot(4))
+                                .data(CoverFlowSlotModel::AlbumIdRole)
+                                .toString();
+    ASSERT_EQ(entered, QStringLiteral("a5"));
+    const std::vector<QThread*> threads = decodedOf(entered);
+    ASSERT_EQ(threads.size(), 1u);
+    EXPECT_NE(threads.front(), QThread::currentThread());
+    frame(QStringLiteral("card-came-in"));
+}
 
 TEST_F(CoverFlowRenderTest, ClicksOnTurnedCardsSelectAndConfirm) {
     showAlbums(20);

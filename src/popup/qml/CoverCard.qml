@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Qt5Compat.GraphicalEffects
 
 // One card's face, turned and pinched as the slot model says, with its shadow.
 Item {
@@ -29,6 +28,11 @@ Item {
     required property bool takesPointer
 
     property real side
+    // No item above the card is faded.
+    property bool drawnOpaque: true
+    readonly property real cornerRadius: 4
+    // A blur under a twentieth of a point does not show; such a card takes one sample a pixel.
+    readonly property bool blurred: blur >= 0.05
 
     signal clicked(int row)
 
@@ -47,15 +51,19 @@ Item {
             matrix: card.frontTransform
         }
 
-        RectangularGlow {
-            anchors.fill: parent
-            anchors.topMargin: card.shadowOffset
-            anchors.bottomMargin: -card.shadowOffset
+        // The shadow reaches past the card by twice its radius and the card's corner radius.
+        ShaderEffect {
+            readonly property real reach: 2 * card.shadowRadius + 4
+            readonly property real soft: 3 * card.shadowRadius + 8
+            property real shadowAlpha: card.shadowAlpha
+            property size softEdge: Qt.size(soft / width, soft / height)
+
+            x: -reach
+            y: card.shadowOffset - reach
+            width: card.side + 2 * reach
+            height: card.side + 2 * reach
             visible: card.shadowAlpha > 0.001
-            glowRadius: card.shadowRadius
-            spread: 0
-            cornerRadius: 4 + card.shadowRadius
-            color: Qt.rgba(0, 0, 0, card.shadowAlpha)
+            fragmentShader: "shaders/cardshadow.frag.qsb"
         }
 
         Item {
@@ -69,11 +77,14 @@ Item {
                 property real taper: card.taper
                 property real innerOnLeft: card.innerOnLeft
                 property real blurRadius: card.blur
-                property real cornerRadius: 4
+                property real cornerRadius: card.cornerRadius
                 property real borderAlpha: card.borderAlpha
                 property real glowOpacity: card.glowOpacity
                 property point glowOffset: Qt.point(card.glowX, card.glowY)
-                fragmentShader: "shaders/wedge.frag.qsb"
+                // Past the seam, so that no pixel between the two is left out.
+                property real middleInset: middle.visible ? card.cornerRadius + 2 : 0
+                fragmentShader: card.blurred ? "shaders/wedge-blurred.frag.qsb"
+                                             : "shaders/wedge.frag.qsb"
             }
 
             Column {
@@ -102,6 +113,7 @@ Item {
             }
 
             Image {
+                id: cover
                 anchors.fill: parent
                 visible: card.coverSource !== ""
                 source: card.coverSource
@@ -114,6 +126,35 @@ Item {
                 smooth: true
                 mipmap: true
             }
+        }
+
+        // The middle of a card that shows its cover, inside the corners and the border, drawn
+        // again from the same layer without blending: the scene graph then draws it front to
+        // back with depth, and nothing it covers (the cards behind, the same pixels of the card's
+        // own layer) is shaded. While the card or the view is faded the card is drawn in one
+        // piece, so that its seam is never blended twice.
+        ShaderEffect {
+            id: middle
+
+            property var source: face
+            property size cardSize: Qt.size(card.side, card.side)
+            property real taper: card.taper
+            property real innerOnLeft: card.innerOnLeft
+            property real blurRadius: card.blur
+            property real glowOpacity: card.glowOpacity
+            property point glowOffset: Qt.point(card.glowX, card.glowY)
+            property real middleInset: card.cornerRadius
+            // In the uniforms the card's shaders share; the middle has no corners or border.
+            property real cornerRadius: card.cornerRadius
+            property real borderAlpha: 0
+
+            anchors.fill: parent
+            visible: card.frontOpacity === 1 && card.drawnOpaque && cover.visible
+                     && cover.status === Image.Ready
+            blending: false
+            vertexShader: "shaders/wedge-middle.vert.qsb"
+            fragmentShader: card.blurred ? "shaders/wedge-middle-blurred.frag.qsb"
+                                         : "shaders/wedge-middle.frag.qsb"
         }
 
         MouseArea {

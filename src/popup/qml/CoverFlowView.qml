@@ -13,6 +13,15 @@ Item {
     required property AnimationClock clock
     property list<string> canvasOrigins
 
+    // Whether the cards are drawn at full opacity: no item between them and the window (or the
+    // nearest layer, which takes its opacity as a whole) is faded.
+    readonly property bool drawnOpaque: {
+        let opacity = 1;
+        for (let item = flow; item && !item.layer.enabled; item = item.parent)
+            opacity *= item.opacity;
+        return opacity === 1;
+    }
+
     InspectorTracker {
         id: inspector
     }
@@ -39,6 +48,7 @@ Item {
         model: cards
         delegate: CoverCard {
             side: cards.card
+            drawnOpaque: flow.drawnOpaque
             onClicked: row => cards.click(row)
         }
     }

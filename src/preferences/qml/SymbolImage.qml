@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 
 // A symbol from the window's own SVG files, drawn in one colour.
 Item {
@@ -19,9 +18,10 @@ Item {
         sourceSize: Qt.size(symbol.size * 2, symbol.size * 2)
         visible: false
     }
-    ColorOverlay {
+    ShaderEffect {
         anchors.fill: shape
-        source: shape
-        color: symbol.color
+        property var source: shape
+        property color tint: symbol.color
+        fragmentShader: "shaders/tint.frag.qsb"
     }
 }
