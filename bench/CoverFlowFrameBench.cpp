@@ -12,6 +12,7 @@
 #include "model/ArtworkCache.h"
 #include "model/ArtworkStore.h"
 #include "model/MusicServiceRegistry.h"
+#include "model/GestureSwitch.h"
 #include "model/SettingsStore.h"
 #include "platform/AppPaths.h"
 #include "platform/JsonFileDefaultsStore.h"
@@ -160,7 +161,8 @@ struct Scene {
     QTemporaryDir folder;
     AppPaths paths{folder.filePath("Pendrel"), folder.filePath("config")};
     JsonFileDefaultsStore defaults{paths.defaultsFile()};
-    SettingsStore settings{defaults};
+    GestureSwitch gestureSwitch;
+    SettingsStore settings{defaults, gestureSwitch};
     MusicServiceRegistry services{[this] { return settings.musicServiceKind(); }};
     AlbumMetadataCache snapshots{paths};
     ArtworkCache artworkCache{paths};

@@ -11,6 +11,7 @@
 #include "fakes/InMemoryDefaultsStore.h"
 #include "fakes/InMemorySecretStore.h"
 #include "fakes/RecordingWorkspace.h"
+#include "model/GestureSwitch.h"
 #include "model/SettingsStore.h"
 #include "platform/NetworkHttpClient.h"
 #include "services/spotify/SpotifyInternalAuth.h"
@@ -178,7 +179,8 @@ int main(int argc, char** argv) {
     configuration.partnerApiOrigin = origin;
     configuration.imageOrigin = origin;
     SpotifyInternalAuth auth(http, secrets, defaults, workspace, scheduler, configuration);
-    SettingsStore settings(defaults);
+    GestureSwitch gestureSwitch;
+    SettingsStore settings(defaults, gestureSwitch);
     FakeSpotifyDesktop desktop;
     QRandomGenerator random(1);
     SpotifyInternalService service(auth, http, configuration,

@@ -15,6 +15,7 @@
 #include "model/ArtworkCache.h"
 #include "model/ArtworkStore.h"
 #include "model/MusicServiceRegistry.h"
+#include "model/GestureSwitch.h"
 #include "model/SettingsStore.h"
 #include "platform/DesktopWorkspace.h"
 #include "platform/JsonFileDefaultsStore.h"
@@ -96,7 +97,8 @@ struct Panel {
     QTemporaryDir home;
     AppPaths paths{home.filePath("data"), home.filePath("config")};
     JsonFileDefaultsStore defaults{paths.defaultsFile()};
-    SettingsStore settings{defaults};
+    GestureSwitch gestureSwitch;
+    SettingsStore settings{defaults, gestureSwitch};
     MusicServiceRegistry services{[this] { return settings.musicServiceKind(); }};
     AlbumMetadataCache snapshots{paths};
     ArtworkCache artworkCache{paths};

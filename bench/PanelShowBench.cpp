@@ -11,6 +11,7 @@
 #include "model/ArtworkCache.h"
 #include "model/ArtworkStore.h"
 #include "model/MusicServiceRegistry.h"
+#include "model/GestureSwitch.h"
 #include "model/SettingsStore.h"
 #include "platform/DesktopWorkspace.h"
 #include "platform/JsonFileDefaultsStore.h"
@@ -112,7 +113,8 @@ void toggleToFirstFrame(benchmark::State& state, ViewSize viewSize) {
     QTemporaryDir home;
     const AppPaths paths{home.filePath("data"), home.filePath("config")};
     JsonFileDefaultsStore defaults(paths.defaultsFile());
-    SettingsStore settings(defaults);
+    GestureSwitch gestureSwitch;
+    SettingsStore settings(defaults, gestureSwitch);
     settings.setViewSize(viewSize);
     MusicServiceRegistry services([&settings] { return settings.musicServiceKind(); });
     services.registerFactory(MusicServiceKind::appleMusic,

@@ -1,6 +1,6 @@
 #include "model/SettingsStore.h"
 
-#include "model/GestureActive.h"
+#include "model/GestureSwitch.h"
 #include "platform/DefaultsStore.h"
 
 namespace {
@@ -61,8 +61,8 @@ ShowOnOpenSource readShowOnOpen(const DefaultsStore& defaults, MusicServiceKind 
 }
 } // namespace
 
-SettingsStore::SettingsStore(DefaultsStore& defaults, QObject* parent)
-    : QObject(parent), defaults_(defaults),
+SettingsStore::SettingsStore(DefaultsStore& defaults, GestureSwitch& gestureSwitch, QObject* parent)
+    : QObject(parent), defaults_(defaults), gestureSwitch_(gestureSwitch),
       dedicatedPlaylistID_(readText(defaults, Key::dedicatedPlaylistID)),
       hotkey_(readCombo(defaults, Key::hotkeyCode, Key::hotkeyModifiers, defaultHotkey)),
       playbackOrder_(readEnum(defaults, Key::playbackOrder, PlaybackOrder::inOrder)),
@@ -144,7 +144,7 @@ void SettingsStore::setViewSize(ViewSize value) {
 void SettingsStore::setSummonGesture(SummonGesture value) {
     assign(summonGesture_, value, &SettingsStore::summonGestureChanged, [&] {
         defaults_.setValue(Key::summonGesture, rawValue(value));
-        gestureActive = value != SummonGesture::none;
+        gestureSwitch_.follow(value);
     });
 }
 

@@ -8,11 +8,12 @@
 #include <QString>
 
 class DefaultsStore;
+class GestureSwitch;
 
 // Every user setting, published and backed by the user defaults. Reads every key once when
 // created; each assignment writes its key(s) at once, even when the value is unchanged, and the
 // changed signal follows only a real change. Main thread only: a worker that needs a setting gets
-// a copy taken on the main thread.
+// a copy taken on the main thread. The gesture setting also sets the shared `GestureSwitch`.
 class SettingsStore final : public QObject {
     Q_OBJECT
     Q_PROPERTY(Choice::ShowOnOpenSource showOnOpen READ showOnOpen WRITE setShowOnOpen NOTIFY
@@ -42,7 +43,7 @@ public:
     static constexpr KeyCombo defaultTracklistKey{56, KeyCombo::shift};                // Shift
     static constexpr KeyCombo defaultConfirmKey{36, 0};                                // Return
 
-    explicit SettingsStore(DefaultsStore& defaults, QObject* parent = nullptr);
+    SettingsStore(DefaultsStore& defaults, GestureSwitch& gestureSwitch, QObject* parent = nullptr);
 
     ShowOnOpenSource showOnOpen() const { return showOnOpen_; }
     QString dedicatedPlaylistID() const { return dedicatedPlaylistID_; }
@@ -96,6 +97,7 @@ private:
     void writeCombo(const QString& codeKey, const QString& modifiersKey, KeyCombo value);
 
     DefaultsStore& defaults_;
+    GestureSwitch& gestureSwitch_;
     ShowOnOpenSource showOnOpen_;
     QString dedicatedPlaylistID_;
     KeyCombo hotkey_;

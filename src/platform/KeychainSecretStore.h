@@ -28,9 +28,8 @@ public:
 
     // Writes and removals asked for and not yet carried out.
     int pendingWrites() const { return m_pendingWrites; }
-    // Calls `done` once, when the writes and removals asked for so far are carried out or when
-    // `limit` has passed, whichever comes first: a quit waits for them, but not for long.
-    void whenWritesFinished(Scheduler& scheduler, Milliseconds limit, std::function<void()> done);
+    void whenWritesFinished(Scheduler& scheduler, Milliseconds limit,
+                            std::function<void()> done) override;
 
 signals:
     void writesFinished();

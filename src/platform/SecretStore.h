@@ -1,7 +1,10 @@
 #pragma once
 
+#include "base/Scheduler.h"
+
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -18,4 +21,8 @@ public:
     virtual void write(const QString& account, const QByteArray& secret) = 0;
     // Removes the secret of `account` if there is one; a failure is not reported.
     virtual void remove(const QString& account) = 0;
+    // Calls `done` once, when the writes and removals asked for so far are carried out or when
+    // `limit` has passed, whichever comes first: a quit waits for them, but not for long.
+    virtual void whenWritesFinished(Scheduler& scheduler, Milliseconds limit,
+                                    std::function<void()> done) = 0;
 };

@@ -112,8 +112,11 @@ PanelWindow::PanelWindow(PopupPanelController& controller, Workspace& workspace,
 }
 
 PanelWindow::~PanelWindow() {
-    // Closing the window below must not call back into the part already gone.
+    // Closing the window below, and the scene graph's last frame as it goes, must not call back
+    // into the part already gone.
     disconnect(this, &QWindow::activeChanged, this, nullptr);
+    disconnect(this, &QQuickWindow::afterSynchronizing, this, nullptr);
+    disconnect(this, &QQuickWindow::frameSwapped, this, nullptr);
     delete m_rootView;
     delete m_content;
 }

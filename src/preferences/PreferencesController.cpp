@@ -7,6 +7,7 @@
 #include "model/SummonGesture.h"
 #include "preferences/CacheFiles.h"
 #include "preferences/CacheSize.h"
+#include "shell/HotkeyRegistrar.h"
 
 #include <QVariantMap>
 
@@ -99,9 +100,8 @@ int PreferencesController::confirmKeyModifiers() const {
 }
 
 void PreferencesController::viewAppeared() {
-    setHotkeyError(m_c.hotkeyLastError ? m_c.hotkeyLastError() : std::nullopt);
-    if (m_c.loginItemEnabled)
-        showLoginItemStatus(m_c.loginItemEnabled());
+    setHotkeyError(m_c.hotkey.lastError());
+    showLoginItemStatus(m_c.loginItem.readLoginItemEnabled());
     measureCache();
     const bool noteWasVisible = restartNoteVisible();
     m_serviceKindAtOpen = m_c.settings.musicServiceKind();
@@ -145,9 +145,7 @@ void PreferencesController::setViewSize(ViewSize size) {
 }
 
 void PreferencesController::relayoutSoon() {
-    if (!m_c.relayoutPanel)
-        return;
-    m_c.scheduler.after(Milliseconds(0), this, [relayout = m_c.relayoutPanel] { relayout(); });
+    m_c.scheduler.after(Milliseconds(0), this, [this] { m_c.popup.relayoutPanel(); });
 }
 
 // Playback
@@ -209,8 +207,7 @@ void PreferencesController::logOutOfSpotify() {
 }
 
 void PreferencesController::resetForReload() {
-    if (m_c.resetForReload)
-        m_c.resetForReload();
+    m_c.popup.resetForReload();
 }
 
 void PreferencesController::startPlaylistLoad() {
@@ -252,9 +249,9 @@ MusicServiceLogin* PreferencesController::spotifyAuth() {
 }
 
 void PreferencesController::followSpotifyAuth() {
-    if (m_spotifyAuth || !m_c.spotifyAuth)
+    if (m_spotifyAuth)
         return;
-    m_spotifyAuth = &m_c.spotifyAuth();
+    m_spotifyAuth = &m_c.spotifyLogin.spotifyLogin();
     connect(m_spotifyAuth, &MusicServiceLogin::isLoggedInChanged, this,
             &PreferencesController::spotifyLoggedInChanged);
     if (m_spotifyAuth->isLoggedIn())
@@ -268,10 +265,8 @@ void PreferencesController::setHotkey(int keyCode, int modifiers) {
     // launch is retried by recording it again.
     const KeyCombo combo{keyCode, quint32(modifiers)};
     m_c.settings.setHotkey(combo);
-    if (!m_c.registerHotkey)
-        return;
-    m_c.registerHotkey(combo);
-    setHotkeyError(m_c.hotkeyLastError ? m_c.hotkeyLastError() : std::nullopt);
+    m_c.hotkey.registerHotkey(combo);
+    setHotkeyError(m_c.hotkey.lastError());
 }
 
 void PreferencesController::setHotkeyError(std::optional<QString> error) {
@@ -301,10 +296,8 @@ void PreferencesController::setConfirmKey(int keyCode, int modifiers) {
 // General
 
 void PreferencesController::setLoginItemEnabled(bool on) {
-    if (!m_c.setLoginItemEnabled || !m_c.loginItemEnabled)
-        return;
-    m_c.setLoginItemEnabled(on);
-    m_loginItemEnabled = m_c.loginItemEnabled();
+    m_c.loginItem.setLoginItemEnabled(on);
+    m_loginItemEnabled = m_c.loginItem.readLoginItemEnabled();
     // Also when unchanged: a refused change must put the switch back.
     emit loginItemEnabledChanged();
 }
@@ -317,8 +310,7 @@ void PreferencesController::setMenuBarIconDynamic(bool dynamic) {
 void PreferencesController::clearCache() {
     m_c.cacheFiles.clearSnapshots();
     m_c.cacheFiles.clearArtwork();
-    if (m_c.clearArtworkStore)
-        m_c.clearArtworkStore();
+    m_c.popup.clearArtworkStore();
     m_c.services.current().clearCaches();
     resetForReload();
     m_c.scheduler.after(cacheRemeasureDelay, this, [this] { measureCache(); });

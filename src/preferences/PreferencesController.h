@@ -4,6 +4,7 @@
 #include "base/Scheduler.h"
 #include "model/Enumerations.h"
 #include "model/UserPlaylist.h"
+#include "preferences/PreferencesReach.h"
 
 #include <QList>
 #include <QObject>
@@ -11,38 +12,27 @@
 #include <QString>
 #include <QVariantList>
 
-#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 class CacheFiles;
+class HotkeyRegistrar;
 class MusicServiceRegistry;
 class Scheduler;
 class SettingsStore;
 class MusicServiceLogin;
 
-// What the settings window works with beside the settings. The functions reach pieces owned
-// elsewhere (the panel and its view model, the global shortcut, the login item); each may be left
-// empty in a build without that piece.
+// What the settings window works with beside the settings: the pieces owned elsewhere that it
+// changes (the panel and its view model, the global shortcut, the login item, the Spotify login).
 struct PreferencesCollaborators {
     SettingsStore& settings;
     MusicServiceRegistry& services;
     Scheduler& scheduler;
     CacheFiles& cacheFiles;
-    // Created on first use: reading it may open the keyring.
-    std::function<MusicServiceLogin&()> spotifyAuth = {};
-    // The panel: its size and corner radius from the settings, shown or not.
-    std::function<void()> relayoutPanel = {};
-    // The popup's view model: forget the albums so that the next show loads them anew.
-    std::function<void()> resetForReload = {};
-    // The popup's artwork store: forget every cover.
-    std::function<void()> clearArtworkStore = {};
-    // The global shortcut: replace it, and the message of the last failed registration.
-    std::function<void(KeyCombo)> registerHotkey = {};
-    std::function<std::optional<QString>()> hotkeyLastError = {};
-    // The login item: its status read anew, and turning it on or off.
-    std::function<bool()> loginItemEnabled = {};
-    std::function<void(bool)> setLoginItemEnabled = {};
+    SpotifyLoginSource& spotifyLogin;
+    PopupUpkeep& popup;
+    HotkeyRegistrar& hotkey;
+    LoginItemSwitch& loginItem;
 };
 
 // The settings window's state and every handler of its pages; the QML pages only bind to it and

@@ -4,34 +4,30 @@
 #include "shell/MainMenu.h"
 
 #include <QObject>
-#include <functional>
 #include <qcoro/qcorotask.h>
 
 class ActivationPolicy;
+class ApplicationHost;
 class HotkeyRegistrar;
 class MainMenuShortcuts;
 class PanelController;
 class PreferencesPresenter;
 class Scheduler;
+class SettingsStore;
 class StatusItemController;
 class SummonGestureSource;
 
-// What the launch sequence works with. The pointers are pieces that may be absent from a build
-// in progress; the launch skips a missing piece and keeps its order.
-struct LaunchCollaborators {
+// The pieces the launch sequence starts and the menus reach.
+struct LaunchParts {
+    ApplicationHost& application;
     ActivationPolicy& activation;
     Scheduler& scheduler;
+    const SettingsStore& settings;
     StatusItemController& statusItem;
-    std::function<KeyCombo()> hotkeySetting{};
-    std::function<void()> applyAppearance{};
-    std::function<void()> showAboutPanel{};
-    std::function<void()> terminate{};
-    std::function<bool()> hasVisibleWindows{};
-    std::function<QCoro::Task<>()> warmUp{};
-    PanelController* panel = nullptr;
-    HotkeyRegistrar* hotkey = nullptr;
-    SummonGestureSource* gestures = nullptr;
-    PreferencesPresenter* preferences = nullptr;
+    PanelController& panel;
+    HotkeyRegistrar& hotkey;
+    SummonGestureSource& gestures;
+    PreferencesPresenter& preferences;
 };
 
 // The application delegate: the launch sequence, the main menu's actions, reopen requests and the
@@ -41,7 +37,7 @@ class AppDelegate final : public QObject {
 public:
     static constexpr std::chrono::milliseconds warmUpDelay{1500};
 
-    explicit AppDelegate(LaunchCollaborators collaborators, QObject* parent = nullptr);
+    explicit AppDelegate(LaunchParts parts, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     void applicationDidFinishLaunching();
@@ -61,6 +57,6 @@ public:
 private:
     void installMainMenu();
 
-    LaunchCollaborators m_c;
+    LaunchParts m_parts;
     MainMenuShortcuts* m_shortcuts = nullptr;
 };

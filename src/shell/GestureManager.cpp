@@ -1,14 +1,15 @@
 #include "shell/GestureManager.h"
 
-#include "model/GestureActive.h"
+#include "model/GestureSwitch.h"
 #include "platform/ContactFrameSource.h"
 
 #include <QMetaObject>
 #include <cmath>
 
-GestureManager::GestureManager(ContactFrameSource& source,
+GestureManager::GestureManager(ContactFrameSource& source, GestureSwitch& gestureSwitch,
                                std::function<SummonGesture()> summonGesture, QObject* parent)
-    : QObject(parent), m_source(source), m_summonGesture(std::move(summonGesture)) {}
+    : QObject(parent), m_source(source), m_gestureSwitch(gestureSwitch),
+      m_summonGesture(std::move(summonGesture)) {}
 
 GestureManager::~GestureManager() {
     if (m_started)
@@ -23,10 +24,10 @@ void GestureManager::start() {
     if (m_started)
         return;
     m_started = true;
-    gestureActive = m_summonGesture() != SummonGesture::none;
+    m_gestureSwitch.follow(m_summonGesture());
     m_source.start([this](const ContactFrame& frame) {
         // The source's thread: drop frames at once while no gesture is chosen.
-        if (!gestureActive.load(std::memory_order_relaxed))
+        if (!m_gestureSwitch.gestureActive())
             return;
         QMetaObject::invokeMethod(
             this, [this, frame] { handleFrame(frame); }, Qt::QueuedConnection);

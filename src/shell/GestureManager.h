@@ -9,6 +9,7 @@
 #include <optional>
 
 class ContactFrameSource;
+class GestureSwitch;
 
 // Recognizes the summon gesture chosen in the settings (taps, double taps, vertical swipes of
 // three to five fingers) from touchpad contact frames, and calls onSummon on the main thread.
@@ -24,12 +25,12 @@ public:
     static constexpr double swipeMinTravel = 0.2;
     static constexpr double swipeAxisRatio = 1.5;
 
-    GestureManager(ContactFrameSource& source, std::function<SummonGesture()> summonGesture,
-                   QObject* parent = nullptr);
+    GestureManager(ContactFrameSource& source, GestureSwitch& gestureSwitch,
+                   std::function<SummonGesture()> summonGesture, QObject* parent = nullptr);
     ~GestureManager() override;
 
     void setOnSummon(std::function<void()> onSummon) override;
-    // Once: follows the setting into gestureActive and starts the source. A source without
+    // Once: sets the gesture switch from the setting and starts the source. A source without
     // touchpads leaves the program without gestures (the source logs why).
     void start() override;
 
@@ -41,6 +42,7 @@ private:
     void summon();
 
     ContactFrameSource& m_source;
+    GestureSwitch& m_gestureSwitch;
     std::function<SummonGesture()> m_summonGesture;
     std::function<void()> m_onSummon;
     bool m_started = false;

@@ -6,8 +6,10 @@
 #include "model/ArtworkCache.h"
 #include "model/MusicServiceRegistry.h"
 #include "model/SettingsStore.h"
+#include "platform/ActivationPolicy.h"
 #include "platform/RunningApps.h"
 #include "platform/StatusItem.h"
+#include "shell/ApplicationHost.h"
 #include "shell/LoginItemManager.h"
 #include "shell/PanelController.h"
 #include "shell/PreferencesPresenter.h"
@@ -24,14 +26,14 @@ QString playerBundleIdentifier(MusicServiceKind kind) {
 }
 } // namespace
 
-StatusItemController::StatusItemController(StatusItemCollaborators collaborators, QObject* parent)
-    : QObject(parent), m_c(std::move(collaborators)) {}
+StatusItemController::StatusItemController(TrayParts parts, QObject* parent)
+    : QObject(parent), m_parts(parts) {}
 
 StatusItemController::~StatusItemController() {
     // The check runs on a worker and uses the running-apps object, which may go right after us.
     m_runningCheck.waitForFinished();
     if (m_menu) {
-        m_c.item.setMenu(nullptr);
+        m_parts.item.setMenu(nullptr);
         delete m_menu;
     }
 }
@@ -40,14 +42,14 @@ void StatusItemController::setup() {
     if (m_isSetUp)
         return;
     m_isSetUp = true;
-    if (!m_c.item.isAvailable())
+    if (!m_parts.item.isAvailable())
         qCInfo(lcShell, "No system tray: summon the panel with the shortcut or the gesture.");
     showRing();
-    m_c.item.setToolTip(QStringLiteral("Murrelow"));
+    m_parts.item.setToolTip(QStringLiteral("Murrelow"));
     buildMenu();
-    m_c.item.show();
+    m_parts.item.show();
     scheduleTick();
-    connect(&m_c.settings, &SettingsStore::menuBarIconDynamicChanged, this,
+    connect(&m_parts.settings, &SettingsStore::menuBarIconDynamicChanged, this,
             &StatusItemController::onDynamicIconChanged, Qt::QueuedConnection);
     QMetaObject::invokeMethod(this, &StatusItemController::onDynamicIconChanged,
                               Qt::QueuedConnection);
@@ -59,8 +61,8 @@ void StatusItemController::buildMenu() {
     m_menu->addAction(QStringLiteral("Show Murrelow"), this, &StatusItemController::showPopup);
     m_menu->addSeparator();
     m_menu->addAction(QStringLiteral("About Murrelow"), this, [this] {
-        if (m_c.showAbout)
-            m_c.showAbout();
+        m_parts.activation.activateIgnoringOtherApps();
+        m_parts.application.showAboutPanel();
     });
     m_menu->addAction(QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), this,
                       &StatusItemController::showPreferences);
@@ -68,36 +70,31 @@ void StatusItemController::buildMenu() {
     QAction* login = m_menu->addAction(QStringLiteral("Launch on Login"), this,
                                        &StatusItemController::toggleLogin);
     login->setCheckable(true);
-    login->setChecked(m_c.loginItems.isEnabled());
+    login->setChecked(m_parts.loginItems.isEnabled());
     m_menu->addSeparator();
     m_menu->addAction(QStringLiteral("Quit Murrelow"), QKeySequence(Qt::CTRL | Qt::Key_Q), this,
-                      [this] {
-                          if (m_c.quit)
-                              m_c.quit();
-                      });
-    m_c.item.setMenu(m_menu);
+                      [this] { m_parts.application.terminate(); });
+    m_parts.item.setMenu(m_menu);
     if (old)
         old->deleteLater(); // it may be the menu whose entry is being handled
 }
 
 void StatusItemController::showPopup() {
-    if (m_c.panel)
-        togglePanel(*m_c.panel);
+    togglePanel(m_parts.panel);
 }
 
 void StatusItemController::showPreferences() {
-    if (m_c.preferences)
-        m_c.preferences->show();
+    m_parts.preferences.show();
 }
 
 void StatusItemController::toggleLogin() {
-    m_c.loginItems.setEnabled(!m_c.loginItems.isEnabled());
+    m_parts.loginItems.setEnabled(!m_parts.loginItems.isEnabled());
     if (m_isSetUp)
         buildMenu();
 }
 
 void StatusItemController::scheduleTick() {
-    m_tick.schedule(m_c.scheduler, nowPlayingInterval, [self = QPointer(this)] {
+    m_tick.schedule(m_parts.scheduler, nowPlayingInterval, [self = QPointer(this)] {
         if (!self)
             return;
         self->startIconUpdate();
@@ -106,7 +103,7 @@ void StatusItemController::scheduleTick() {
 }
 
 void StatusItemController::onDynamicIconChanged() {
-    if (m_c.settings.menuBarIconDynamic()) {
+    if (m_parts.settings.menuBarIconDynamic()) {
         startIconUpdate();
     } else {
         m_currentPlayingAlbumID.reset();
@@ -119,7 +116,7 @@ void StatusItemController::startIconUpdate() {
 }
 
 void StatusItemController::showRing() {
-    m_c.item.setIcon(ringTrayIcon());
+    m_parts.item.setIcon(ringTrayIcon());
 }
 
 void StatusItemController::resetIcon() {
@@ -144,9 +141,9 @@ QCoro::Task<> StatusItemController::updateNowPlayingIcon() {
 }
 
 QCoro::Task<std::optional<QImage>> StatusItemController::cachedCover(QString key) {
-    std::optional<Cover> cover = m_c.artwork.memoryCover(key);
+    std::optional<Cover> cover = m_parts.artwork.memoryCover(key);
     if (!cover) {
-        auto disk = m_c.artwork.diskCoverInBackground(key);
+        auto disk = m_parts.artwork.diskCoverInBackground(key);
         cover = co_await disk;
     }
     if (!cover)
@@ -162,15 +159,15 @@ QCoro::Task<std::optional<QImage>> StatusItemController::cachedCover(QString key
 // off meanwhile (the ring is already back then).
 QCoro::Task<> StatusItemController::runIconUpdate() {
     QPointer<StatusItemController> self(this);
-    auto stillWanted = [&self] { return self && self->m_c.settings.menuBarIconDynamic(); };
-    if (!m_c.settings.menuBarIconDynamic()) {
+    auto stillWanted = [&self] { return self && self->m_parts.settings.menuBarIconDynamic(); };
+    if (!m_parts.settings.menuBarIconDynamic()) {
         resetIcon();
         co_return;
     }
 
-    const MusicServiceKind kind = m_c.settings.musicServiceKind();
+    const MusicServiceKind kind = m_parts.settings.musicServiceKind();
     const QString bundle = playerBundleIdentifier(kind);
-    RunningApps* apps = &m_c.runningApps;
+    RunningApps* apps = &m_parts.runningApps;
     m_runningCheck = QtConcurrent::run([apps, bundle] { return apps->isRunning(bundle); });
     QFuture<bool> runningCheck = m_runningCheck;
     const bool running = co_await runningCheck;
@@ -181,7 +178,7 @@ QCoro::Task<> StatusItemController::runIconUpdate() {
         co_return;
     }
 
-    auto albumTask = m_c.services.current().fetchNowPlayingAlbumID();
+    auto albumTask = m_parts.services.current().fetchNowPlayingAlbumID();
     const std::optional<QString> albumID = co_await std::move(albumTask);
     if (!stillWanted())
         co_return;
@@ -192,13 +189,13 @@ QCoro::Task<> StatusItemController::runIconUpdate() {
     if (albumID == m_currentPlayingAlbumID)
         co_return;
 
-    const QString prefix = rawValue(m_c.settings.musicServiceKind()) + u':';
+    const QString prefix = rawValue(m_parts.settings.musicServiceKind()) + u':';
     auto albumCover = cachedCover(prefix + *albumID);
     std::optional<QImage> cover = co_await std::move(albumCover);
     if (!stillWanted())
         co_return;
     if (!cover) {
-        auto trackTask = m_c.services.current().fetchCurrentTrackID();
+        auto trackTask = m_parts.services.current().fetchCurrentTrackID();
         const std::optional<QString> trackID = co_await std::move(trackTask);
         if (!stillWanted())
             co_return;
@@ -217,5 +214,5 @@ QCoro::Task<> StatusItemController::runIconUpdate() {
         co_return;
     }
     m_currentPlayingAlbumID = *albumID;
-    m_c.item.setIcon(*icon);
+    m_parts.item.setIcon(*icon);
 }

@@ -6,10 +6,11 @@
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
-#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class ActivationPolicy;
+class ApplicationHost;
 class ArtworkCache;
 class LoginItemManager;
 class MusicServiceRegistry;
@@ -22,7 +23,8 @@ class Scheduler;
 class SettingsStore;
 class StatusItem;
 
-struct StatusItemCollaborators {
+// What the tray item shows and what its menu reaches.
+struct TrayParts {
     StatusItem& item;
     LoginItemManager& loginItems;
     SettingsStore& settings;
@@ -30,11 +32,10 @@ struct StatusItemCollaborators {
     ArtworkCache& artwork;
     RunningApps& runningApps;
     Scheduler& scheduler;
-    // Activates the application and shows the About box.
-    std::function<void()> showAbout;
-    std::function<void()> quit;
-    PanelController* panel = nullptr;
-    PreferencesPresenter* preferences = nullptr;
+    ApplicationHost& application; // the About box and the quit
+    ActivationPolicy& activation;
+    PanelController& panel;
+    PreferencesPresenter& preferences;
 };
 
 // The application's tray item: its menu, and its icon (the ring, or the playing album's cover
@@ -44,7 +45,7 @@ class StatusItemController final : public QObject {
 public:
     static constexpr std::chrono::milliseconds nowPlayingInterval{3000};
 
-    explicit StatusItemController(StatusItemCollaborators collaborators, QObject* parent = nullptr);
+    explicit StatusItemController(TrayParts parts, QObject* parent = nullptr);
     ~StatusItemController() override;
 
     // Puts the item in the tray with the ring and the menu, starts the now-playing timer and
@@ -73,7 +74,7 @@ private:
     QCoro::Task<std::optional<QImage>> cachedCover(QString key);
     QCoro::Task<> runIconUpdate();
 
-    StatusItemCollaborators m_c;
+    TrayParts m_parts;
     QPointer<QMenu> m_menu;
     WorkItemSlot m_tick;
     QFuture<bool> m_runningCheck;

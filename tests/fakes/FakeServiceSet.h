@@ -3,6 +3,7 @@
 #include "fakes/FakeMusicService.h"
 #include "fakes/InMemoryDefaultsStore.h"
 #include "model/MusicServiceRegistry.h"
+#include "model/GestureSwitch.h"
 #include "model/SettingsStore.h"
 
 // Settings over in-memory defaults and a registry that chooses between two fake services, one per
@@ -13,7 +14,8 @@ public:
     FakeServiceSet();
 
     InMemoryDefaultsStore defaults;
-    SettingsStore settings{defaults};
+    GestureSwitch gestureSwitch;
+    SettingsStore settings{defaults, gestureSwitch};
     MusicServiceRegistry services{[this] { return settings.musicServiceKind(); }};
     FakeMusicService* appleMusic = nullptr;
     FakeMusicService* spotify = nullptr;

@@ -24,6 +24,11 @@ public:
             secrets.remove(account);
     }
 
+    // Writes take effect at once: nothing is left to wait for.
+    void whenWritesFinished(Scheduler&, Milliseconds, std::function<void()> done) override {
+        done();
+    }
+
     QHash<QString, QByteArray> secrets;
     bool failWrites = false;
     int reads = 0;

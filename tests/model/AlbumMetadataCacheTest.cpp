@@ -1,4 +1,5 @@
 #include "model/AlbumMetadataCache.h"
+#include "model/GestureSwitch.h"
 #include "model/SettingsStore.h"
 #include "model/SnapshotJson.h"
 
@@ -321,7 +322,8 @@ TEST(SnapshotMatchesSettings, ComparesSourceServiceAndPlaylist) {
         {S::dedicatedPlaylist, K::appleMusic, "", S::dedicatedPlaylist, K::appleMusic, "", true},
     };
     InMemoryDefaultsStore defaults;
-    SettingsStore settings(defaults);
+    GestureSwitch gestureSwitch;
+    SettingsStore settings(defaults, gestureSwitch);
     for (const auto& c : cases) {
         Snapshot snapshot = snapshotOf({}, c.service);
         snapshot.source = c.source;

@@ -1,6 +1,6 @@
 #include "model/SettingsStore.h"
 #include "fakes/InMemoryDefaultsStore.h"
-#include "model/GestureActive.h"
+#include "model/GestureSwitch.h"
 #include "platform/JsonFileDefaultsStore.h"
 
 #include <QMetaProperty>
@@ -20,7 +20,8 @@ QString text(const char* s) {
 
 TEST(SettingsStore, EmptyDefaultsGiveEveryDefaultAndWriteNothing) {
     InMemoryDefaultsStore defaults;
-    SettingsStore store(defaults);
+    GestureSwitch gestureSwitch;
+    SettingsStore store(defaults, gestureSwitch);
 
     EXPECT_EQ(store.showOnOpen(), ShowOnOpenSource::recentlyPlayed);
     EXPECT_EQ(store.dedicatedPlaylistID(), QString());
@@ -112,7 +113,8 @@ TEST(SettingsStore, ReadsEachKeyByItsRule) {
     for (const auto& c : readCases) {
         SCOPED_TRACE(c.name);
         InMemoryDefaultsStore defaults(c.stored);
-        SettingsStore store(defaults);
+        GestureSwitch gestureSwitch;
+        SettingsStore store(defaults, gestureSwitch);
         EXPECT_EQ(readable(store, c.property), c.expected);
         // Reading never rewrites what is stored, even where it fell back.
         EXPECT_TRUE(defaults.writtenKeys().isEmpty());
@@ -130,7 +132,8 @@ TEST(SettingsStore, UnreadableValuesFallBackIndependently) {
         {"hotkeyKeyCode", text("50")},
         {"hotkeyModifiers", qint64{256}},
     });
-    SettingsStore store(defaults);
+    GestureSwitch gestureSwitch;
+    SettingsStore store(defaults, gestureSwitch);
     EXPECT_EQ(store.viewSize(), ViewSize::small);
     EXPECT_EQ(store.windowMode(), WindowMode::windowless);
     EXPECT_TRUE(store.showAlbumText());
@@ -169,7 +172,8 @@ TEST(SettingsStore, ReadsHotkeyHalvesIndependently) {
             defaults.setValue("hotkeyKeyCode", *c.code);
         if (c.modifiers)
             defaults.setValue("hotkeyModifiers", *c.modifiers);
-        SettingsStore store(defaults);
+        GestureSwitch gestureSwitch;
+        SettingsStore store(defaults, gestureSwitch);
         EXPECT_EQ(store.hotkey(), (KeyCombo{c.expectedCode, c.expectedModifiers}));
     }
 }
@@ -183,7 +187,8 @@ TEST(SettingsStore, EachCombinationReadsItsOwnKeys) {
         {"confirmKeyCode", text("3")},
         {"confirmModifiers", qint64{4096}},
     });
-    SettingsStore store(defaults);
+    GestureSwitch gestureSwitch;
+    SettingsStore store(defaults, gestureSwitch);
     EXPECT_EQ(store.hotkey(), (KeyCombo{1, 256}));
     EXPECT_EQ(store.tracklistKey(), (KeyCombo{2, 512}));
     EXPECT_EQ(store.confirmKey(), (KeyCombo{36, 4096}));
@@ -267,7 +272,8 @@ TEST(SettingsStore, EveryAssignmentWritesAndOnlyARealChangeSignals) {
     for (const auto& c : writeCases) {
         SCOPED_TRACE(c.name);
         InMemoryDefaultsStore defaults;
-        SettingsStore store(defaults);
+        GestureSwitch gestureSwitch;
+        SettingsStore store(defaults, gestureSwitch);
         QSignalSpy changed(&store, c.changed);
         QStringList expectedKeys;
         for (const auto& [key, value] : c.writes)
@@ -289,7 +295,8 @@ TEST(SettingsStore, EveryAssignmentWritesAndOnlyARealChangeSignals) {
 
 TEST(SettingsStore, AssignmentAnnouncesOnlyItsOwnSetting) {
     InMemoryDefaultsStore defaults;
-    SettingsStore store(defaults);
+    GestureSwitch gestureSwitch;
+    SettingsStore store(defaults, gestureSwitch);
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     for (const auto& c : writeCases)
         spies.push_back(std::make_unique<QSignalSpy>(&store, c.changed));
@@ -303,7 +310,8 @@ TEST(SettingsStore, AssignmentAnnouncesOnlyItsOwnSetting) {
 
 TEST(SettingsStore, AssigningTheFallbackValueRewritesTheStoredText) {
     InMemoryDefaultsStore defaults(Stored{{"showOnOpenSource", text("likedSongs")}});
-    SettingsStore store(defaults);
+    GestureSwitch gestureSwitch;
+    SettingsStore store(defaults, gestureSwitch);
     QSignalSpy changed(&store, &SettingsStore::showOnOpenChanged);
     store.setShowOnOpen(ShowOnOpenSource::recentlyPlayed);
     EXPECT_EQ(changed.count(), 0);
@@ -315,12 +323,14 @@ TEST(SettingsStore, SettingsSurviveANewStoreOverTheSameFile) {
     const QString path = dir.filePath("defaults.json");
     {
         JsonFileDefaultsStore defaults(path);
-        SettingsStore store(defaults);
+        GestureSwitch gestureSwitch;
+        SettingsStore store(defaults, gestureSwitch);
         for (const auto& c : writeCases)
             c.assign(store);
     }
     JsonFileDefaultsStore defaults(path);
-    SettingsStore reread(defaults);
+    GestureSwitch gestureSwitch;
+    SettingsStore reread(defaults, gestureSwitch);
     EXPECT_EQ(reread.showOnOpen(), ShowOnOpenSource::likedSongs);
     EXPECT_EQ(reread.dedicatedPlaylistID(), "p.9");
     EXPECT_EQ(reread.hotkey(), (KeyCombo{40, 4352}));
@@ -339,7 +349,8 @@ TEST(SettingsStore, SettingsSurviveANewStoreOverTheSameFile) {
 
 TEST(SettingsStore, QmlPropertiesCarryTheEnumerationsAndIgnoreOtherNumbers) {
     InMemoryDefaultsStore defaults;
-    SettingsStore store(defaults);
+    GestureSwitch gestureSwitch;
+    SettingsStore store(defaults, gestureSwitch);
     QSignalSpy changed(&store, &SettingsStore::viewSizeChanged);
 
     // QML writes and reads the enumerations as numbers.
@@ -371,10 +382,10 @@ TEST(SettingsStore, QmlPropertiesCarryTheEnumerationsAndIgnoreOtherNumbers) {
 
 TEST(SettingsStore, WritingTheGestureSetsTheGestureFlag) {
     InMemoryDefaultsStore defaults(Stored{{"summonGesture", text("none")}});
-    gestureActive = true;
-    SettingsStore store(defaults);
+    GestureSwitch gestureSwitch;
+    SettingsStore store(defaults, gestureSwitch);
     // Reading leaves the flag to the gesture recognizer, which sets it when it starts.
-    EXPECT_TRUE(gestureActive);
+    EXPECT_TRUE(gestureSwitch.gestureActive());
 
     const std::pair<SummonGesture, bool> steps[] = {
         {SummonGesture::none, false},
@@ -384,12 +395,12 @@ TEST(SettingsStore, WritingTheGestureSetsTheGestureFlag) {
     };
     for (const auto& [gesture, active] : steps) {
         store.setSummonGesture(gesture);
-        EXPECT_EQ(gestureActive, active) << rawValue(gesture).toStdString();
+        EXPECT_EQ(gestureSwitch.gestureActive(), active) << rawValue(gesture).toStdString();
     }
     // An unchanged assignment still sets the flag from the value.
-    gestureActive = true;
+    gestureSwitch.follow(SummonGesture::fourFingerTap);
     store.setSummonGesture(SummonGesture::none);
-    EXPECT_FALSE(gestureActive);
+    EXPECT_FALSE(gestureSwitch.gestureActive());
 }
 
 } // namespace

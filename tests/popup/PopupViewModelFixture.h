@@ -8,6 +8,7 @@
 #include "model/AlbumMetadataCache.h"
 #include "model/ArtworkCache.h"
 #include "model/MusicServiceRegistry.h"
+#include "model/GestureSwitch.h"
 #include "model/SettingsStore.h"
 #include "platform/AppPaths.h"
 #include "popup/FeatureRegistry.h"
@@ -56,7 +57,8 @@ protected:
     QTemporaryDir folder;
     AppPaths paths;
     InMemoryDefaultsStore defaults;
-    SettingsStore settings{defaults};
+    GestureSwitch gestureSwitch;
+    SettingsStore settings{defaults, gestureSwitch};
     MusicServiceRegistry services{[this] { return settings.musicServiceKind(); }};
     AlbumMetadataCache snapshots{paths};
     ArtworkCache artworkCache{paths};

@@ -253,15 +253,8 @@ TEST_F(Page, TheLoginSwitchShowsTheRealStatus) {
 
 TEST_F(Page, TheSpotifyLoginIsReachedOnlyWithSpotifyAndItsStateFollowed) {
     settings.setMusicServiceKind(MusicServiceKind::appleMusic);
-    FakeMusicServiceLogin login;
     login.loggedIn = true;
-    int logins = 0;
-    PreferencesCollaborators c = collaborators();
-    c.spotifyAuth = [&]() -> MusicServiceLogin& {
-        ++logins;
-        return login;
-    };
-    controller = std::make_unique<PreferencesController>(std::move(c));
+    controller = std::make_unique<PreferencesController>(collaborators());
     QSignalSpy changes(controller.get(), &PreferencesController::spotifyLoggedInChanged);
 
     // Opening the page over the Music app leaves the login alone.

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "base/VirtualScheduler.h"
+#include "fakes/FakeMusicServiceLogin.h"
 #include "fakes/FakeServiceSet.h"
 #include "preferences/CacheFiles.h"
 #include "preferences/PreferencesController.h"
+#include "shell/HotkeyRegistrar.h"
 
 #include <QCoreApplication>
 #include <QPromise>
@@ -39,38 +41,47 @@ private:
     QStringList& m_log;
 };
 
-// A controller over fake services and fakes for the panel, the shortcut and the login item; every
-// call on them goes to `log` by name.
-class PreferencesFixture : public ::testing::Test, public FakeServiceSet {
+// A controller over fake services and fakes for the panel, the shortcut, the login item and the
+// Spotify login; every call on the first three goes to `log` by name.
+class PreferencesFixture : public ::testing::Test,
+                           public FakeServiceSet,
+                           private PopupUpkeep,
+                           private HotkeyRegistrar,
+                           private LoginItemSwitch,
+                           private SpotifyLoginSource {
 protected:
     PreferencesCollaborators collaborators() {
-        PreferencesCollaborators c{settings, services, scheduler, cacheFiles};
-        c.relayoutPanel = [this] { log.append("relayout"); };
-        c.resetForReload = [this] {
-            // The services' own cache clears so far, to place them in the order of calls.
-            for (FakeMusicService* service : {appleMusic, spotify})
-                for (qsizetype n = service->ops.clearCaches.callCount(); n > clearsLogged[service];
-                     --n) {
-                    log.append(service == spotify ? "spotify.clearCaches"
-                                                  : "appleMusic.clearCaches");
-                    ++clearsLogged[service];
-                }
-            log.append("resetForReload");
-        };
-        c.clearArtworkStore = [this] { log.append("clearArtworkStore"); };
-        c.registerHotkey = [this](KeyCombo combo) {
-            log.append(
-                QStringLiteral("register(%1,%2)").arg(combo.keyCode).arg(combo.carbonModifiers));
-            hotkeyError = refuseHotkey ? std::optional(refusal) : std::nullopt;
-        };
-        c.hotkeyLastError = [this] { return hotkeyError; };
-        c.loginItemEnabled = [this] { return loginItemStatus; };
-        c.setLoginItemEnabled = [this](bool on) {
-            log.append(on ? "loginItem(on)" : "loginItem(off)");
-            if (!loginItemNeedsApproval)
-                loginItemStatus = on;
-        };
-        return c;
+        return PreferencesCollaborators{settings, services, scheduler, cacheFiles,
+                                        *this,    *this,    *this,     *this};
+    }
+
+    void relayoutPanel() override { log.append("relayout"); }
+    void resetForReload() override {
+        // The services' own cache clears so far, to place them in the order of calls.
+        for (FakeMusicService* service : {appleMusic, spotify})
+            for (qsizetype n = service->ops.clearCaches.callCount(); n > clearsLogged[service];
+                 --n) {
+                log.append(service == spotify ? "spotify.clearCaches" : "appleMusic.clearCaches");
+                ++clearsLogged[service];
+            }
+        log.append("resetForReload");
+    }
+    void clearArtworkStore() override { log.append("clearArtworkStore"); }
+    void setOnPressed(std::function<void()>) override {}
+    void registerHotkey(KeyCombo combo) override {
+        log.append(QStringLiteral("register(%1,%2)").arg(combo.keyCode).arg(combo.carbonModifiers));
+        hotkeyError = refuseHotkey ? std::optional(refusal) : std::nullopt;
+    }
+    std::optional<QString> lastError() const override { return hotkeyError; }
+    bool readLoginItemEnabled() override { return loginItemStatus; }
+    void setLoginItemEnabled(bool on) override {
+        log.append(on ? "loginItem(on)" : "loginItem(off)");
+        if (!loginItemNeedsApproval)
+            loginItemStatus = on;
+    }
+    MusicServiceLogin& spotifyLogin() override {
+        ++logins;
+        return login;
     }
 
     // Lets the size measurement's answer reach the controller.
@@ -88,6 +99,8 @@ protected:
     QString refusal = QStringLiteral("That shortcut is reserved by macOS.");
     bool loginItemStatus = false;
     bool loginItemNeedsApproval = false;
+    FakeMusicServiceLogin login;
+    int logins = 0; // times the Spotify login was asked for
     std::unique_ptr<PreferencesController> controller =
         std::make_unique<PreferencesController>(collaborators());
 };

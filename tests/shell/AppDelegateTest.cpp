@@ -3,6 +3,7 @@
 #include "fakes/FakeActivationPolicy.h"
 #include "fakes/FakeStatusItem.h"
 #include "fakes/StatusItemParts.h"
+#include "shell/ApplicationHost.h"
 #include "shell/HotkeyRegistrar.h"
 #include "shell/PanelController.h"
 #include "shell/PreferencesPresenter.h"
@@ -68,6 +69,20 @@ struct RecordingGestures final : SummonGestureSource {
     std::function<void()> onSummon;
 };
 
+struct RecordingApplication final : ApplicationHost {
+    explicit RecordingApplication(Journal& j) : journal(j) {}
+    void applyAppearance() override { journal.push_back("appearance:dark"); }
+    void showAboutPanel() override { journal.push_back("about:show"); }
+    void terminate() override { journal.push_back("terminate"); }
+    bool hasVisibleWindows() const override { return windowsVisible; }
+    QCoro::Task<> warmUp() override {
+        journal.push_back("warmUp:start");
+        co_return;
+    }
+    Journal& journal;
+    bool windowsVisible = false;
+};
+
 struct RecordingPreferences final : PreferencesPresenter {
     explicit RecordingPreferences(Journal& j) : journal(j) {}
     void show() override { journal.push_back("preferences:show"); }
@@ -89,33 +104,22 @@ struct JournalingStatusItem final : StatusItem {
 class LaunchTest : public ::testing::Test {
 protected:
     LaunchTest()
-        : panel(journal), hotkey(journal), gestures(journal), preferences(journal),
-          trayItem(journal), statusItem(trayParts.collaborators(&trayItem)) {
+        : application(journal), panel(journal), hotkey(journal), gestures(journal),
+          preferences(journal), trayItem(journal), statusItem(trayParts.collaborators(&trayItem)) {
         activation.onEvent = [this](const char* e) { journal.push_back(e); };
     }
 
     std::unique_ptr<AppDelegate> makeDelegate() {
-        LaunchCollaborators c{activation, scheduler, statusItem};
-        c.hotkeySetting = [] { return KeyCombo{38, 2304}; };
-        c.applyAppearance = [this] { journal.push_back("appearance:dark"); };
-        c.showAboutPanel = [this] { journal.push_back("about:show"); };
-        c.terminate = [this] { journal.push_back("terminate"); };
-        c.hasVisibleWindows = [this] { return windowsVisible; };
-        c.warmUp = [this]() -> QCoro::Task<> {
-            journal.push_back("warmUp:start");
-            co_return;
-        };
-        c.panel = &panel;
-        c.hotkey = &hotkey;
-        c.gestures = &gestures;
-        c.preferences = &preferences;
-        return std::make_unique<AppDelegate>(std::move(c));
+        return std::make_unique<AppDelegate>(LaunchParts{application, activation, scheduler,
+                                                         trayParts.settings, statusItem, panel,
+                                                         hotkey, gestures, preferences});
     }
 
     void flushQueued() { QCoreApplication::processEvents(); }
 
     Journal journal;
     VirtualScheduler scheduler;
+    RecordingApplication application;
     FakeActivationPolicy activation;
     RecordingPanel panel;
     RecordingHotkey hotkey;
@@ -124,7 +128,6 @@ protected:
     JournalingStatusItem trayItem;
     StatusItemParts trayParts;
     StatusItemController statusItem;
-    bool windowsVisible = false;
 };
 
 TEST_F(LaunchTest, RunsTheLaunchStepsInOrderAndTheWarmUpAfterOneAndAHalfSeconds) {
@@ -204,7 +207,7 @@ TEST_F(LaunchTest, ReopenOpensTheSettingsOnlyWithoutVisibleWindows) {
     EXPECT_EQ(journal, (Journal{"preferences:show"}));
 
     journal.clear();
-    windowsVisible = true;
+    application.windowsVisible = true;
     delegate->handleReopenRequest();
     EXPECT_TRUE(journal.empty());
 }

@@ -1,5 +1,5 @@
 #include "shell/GestureManager.h"
-#include "model/GestureActive.h"
+#include "model/GestureSwitch.h"
 #include "platform/ContactFrameAssembler.h"
 #include "platform/ContactFrameSource.h"
 
@@ -33,7 +33,6 @@ protected:
     GestureTest() {
         manager.setOnSummon([this] { ++summons; });
     }
-    ~GestureTest() override { gestureActive = true; }
 
     void touch(const Touch& t) {
         manager.handleFrame({t.device, t.fingers, t.x0, t.y0, t.start});
@@ -50,7 +49,8 @@ protected:
 
     ManualSource source;
     SummonGesture gesture = SummonGesture::fourFingerTap;
-    GestureManager manager{source, [this] { return gesture; }};
+    GestureSwitch gestureSwitch;
+    GestureManager manager{source, gestureSwitch, [this] { return gesture; }};
     int summons = 0;
 };
 
@@ -94,7 +94,7 @@ TEST_F(GestureTest, RecognizesTheChosenGestureOnly) {
          0},
     };
     for (const Case& c : cases) {
-        GestureManager fresh{source, [&c] { return c.gesture; }};
+        GestureManager fresh{source, gestureSwitch, [&c] { return c.gesture; }};
         int count = 0;
         fresh.setOnSummon([&count] { ++count; });
         for (const Touch& t : c.touches) {
@@ -159,19 +159,19 @@ TEST_F(GestureTest, FollowsOnlyThePadThatBeganTheGesture) {
 
 TEST_F(GestureTest, FramesReachTheMainThreadOnlyWhileAGestureIsChosen) {
     manager.start();
-    EXPECT_TRUE(gestureActive);
+    EXPECT_TRUE(gestureSwitch.gestureActive());
     source.sink({1, 4, .5f, .5f, 0.0});
     source.sink({1, 0, 0, 0, 0.2});
     EXPECT_EQ(summons, 0) << "handed over, not handled on the source's thread";
     QCoreApplication::processEvents();
     EXPECT_EQ(summons, 1);
 
-    gestureActive = false; // the setting went to none
+    gestureSwitch.follow(SummonGesture::none); // the setting went to none
     source.sink({1, 4, .5f, .5f, 1.0});
     source.sink({1, 0, 0, 0, 1.2});
     QCoreApplication::processEvents();
     EXPECT_EQ(summons, 1);
-    gestureActive = true; // back on: the same source goes on delivering
+    gestureSwitch.follow(SummonGesture::fourFingerTap); // back on: the same source goes on delivering
     source.sink({1, 4, .5f, .5f, 2.0});
     source.sink({1, 0, 0, 0, 2.2});
     QCoreApplication::processEvents();
@@ -181,10 +181,10 @@ TEST_F(GestureTest, FramesReachTheMainThreadOnlyWhileAGestureIsChosen) {
 TEST_F(GestureTest, StartsOnceAndFollowsTheSetting) {
     gesture = SummonGesture::none;
     manager.start();
-    EXPECT_FALSE(gestureActive);
+    EXPECT_FALSE(gestureSwitch.gestureActive());
     gesture = SummonGesture::fourFingerTap;
     manager.start();
-    EXPECT_FALSE(gestureActive) << "a second start does nothing";
+    EXPECT_FALSE(gestureSwitch.gestureActive()) << "a second start does nothing";
 }
 
 } // namespace

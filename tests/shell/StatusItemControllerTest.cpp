@@ -36,31 +36,13 @@ QImage filled(QColor colour, int w = 40, int h = 40) {
     return image;
 }
 
-struct CountingPanel final : PanelController {
-    void ensurePanel() override {}
-    bool isFadingOut() const override { return false; }
-    bool isPanelVisible() const override { return visible; }
-    void show() override { visible = true; }
-    void hide() override { visible = false; }
-    bool visible = false;
-};
-
-struct CountingPreferences final : PreferencesPresenter {
-    void show() override { ++shown; }
-    int shown = 0;
-};
 
 class StatusItemControllerTest : public ::testing::Test, public StatusItemParts {
 protected:
     StatusItemControllerTest() {
         settings.setMusicServiceKind(MusicServiceKind::spotify);
         settings.setMenuBarIconDynamic(true);
-        auto c = collaborators();
-        c.panel = &panel;
-        c.preferences = &preferences;
-        c.showAbout = [this] { ++aboutShown; };
-        c.quit = [this] { ++quitRequested; };
-        controller = std::make_unique<StatusItemController>(std::move(c));
+        controller = std::make_unique<StatusItemController>(collaborators());
     }
 
     void cacheCover(const QString& id, const QImage& image) {
@@ -76,10 +58,6 @@ protected:
         return titles;
     }
 
-    CountingPanel panel;
-    CountingPreferences preferences;
-    int aboutShown = 0;
-    int quitRequested = 0;
     std::unique_ptr<StatusItemController> controller;
 };
 
@@ -98,9 +76,10 @@ TEST_F(StatusItemControllerTest, SetupShowsTheRingAndTheMenu) {
     actions[2]->trigger();
     actions[3]->trigger();
     actions[7]->trigger();
-    EXPECT_EQ(aboutShown, 1);
+    EXPECT_EQ(application.aboutShown, 1);
+    EXPECT_EQ(activation.activations, 1);
     EXPECT_EQ(preferences.shown, 1);
-    EXPECT_EQ(quitRequested, 1);
+    EXPECT_EQ(application.quitRequested, 1);
 }
 
 TEST_F(StatusItemControllerTest, LaunchOnLoginFollowsTheSystemsAnswer) {

@@ -9,6 +9,7 @@
 #include "preferences/PreferencesController.h"
 #include "services/spotify/SpotifyInternalAuth.h"
 #include "shell/DarkAppearance.h"
+#include "shell/HotkeyRegistrar.h"
 #include "shell/MainMenuShortcuts.h"
 #include "support/FrameWait.h"
 #include "support/XEventBarrier.h"
@@ -47,30 +48,38 @@ void collect(QQuickItem* item, QList<QQuickItem*>& out) {
 
 // The settings window over fake services, a recording workspace and a fake panel, on a real X
 // server.
-class PreferencesWindowTest : public ::testing::Test, public FakeServiceSet {
+class PreferencesWindowTest : public ::testing::Test,
+                              public FakeServiceSet,
+                              private PopupUpkeep,
+                              private HotkeyRegistrar,
+                              private LoginItemSwitch,
+                              private SpotifyLoginSource {
 protected:
     static void SetUpTestSuite() { applyDarkAppearance(); }
 
     PreferencesWindowTest() {
-        PreferencesCollaborators c{settings, services, scheduler, cacheFiles};
-        c.spotifyAuth = [this]() -> SpotifyInternalAuth& {
-            if (!auth)
-                auth = std::make_unique<SpotifyInternalAuth>(http, secrets, defaults, workspace,
-                                                             scheduler, SpotifyConfiguration());
-            return *auth;
-        };
-        c.relayoutPanel = [this] { panelCalls.append("relayout"); };
-        c.resetForReload = [this] { panelCalls.append("resetForReload"); };
-        c.registerHotkey = [this](KeyCombo combo) { registered.append(combo); };
-        c.hotkeyLastError = [this] { return hotkeyError; };
-        c.loginItemEnabled = [] { return false; };
-        c.setLoginItemEnabled = [](bool) {};
-        controller = std::make_unique<PreferencesController>(std::move(c));
+        controller = std::make_unique<PreferencesController>(PreferencesCollaborators{
+            settings, services, scheduler, cacheFiles, *this, *this, *this, *this});
         window = std::make_unique<PreferencesWindow>(
             *controller, activation, workspace, scheduler,
             PreferencesWindow::Panel{[this] { panelCalls.append("hide"); },
                                      [this] { panelCalls.append("refocus"); }});
     }
+
+    MusicServiceLogin& spotifyLogin() override {
+        if (!auth)
+            auth = std::make_unique<SpotifyInternalAuth>(http, secrets, defaults, workspace,
+                                                         scheduler, SpotifyConfiguration());
+        return *auth;
+    }
+    void relayoutPanel() override { panelCalls.append("relayout"); }
+    void resetForReload() override { panelCalls.append("resetForReload"); }
+    void clearArtworkStore() override {}
+    void setOnPressed(std::function<void()>) override {}
+    void registerHotkey(KeyCombo combo) override { registered.append(combo); }
+    std::optional<QString> lastError() const override { return hotkeyError; }
+    bool readLoginItemEnabled() override { return false; }
+    void setLoginItemEnabled(bool) override {}
 
     QQuickWindow* open() {
         window->show();

@@ -11,15 +11,6 @@
 
 namespace {
 
-struct ToggledPanel final : PanelController {
-    void ensurePanel() override {}
-    bool isFadingOut() const override { return false; }
-    bool isPanelVisible() const override { return visible; }
-    void show() override { visible = true; }
-    void hide() override { visible = false; }
-    bool visible = false;
-};
-
 // The top right corner of the screen, where the tray host sits.
 void screenshot(const char* name) {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -44,10 +35,8 @@ TEST(TrayMenuTest, TheIconsMenuTogglesThePanel) {
 
     StatusItemParts parts;
     TrayStatusItem item;
-    ToggledPanel panel;
-    auto collaborators = parts.collaborators(&item);
-    collaborators.panel = &panel;
-    StatusItemController controller(collaborators);
+    const TogglingPanel& panel = parts.panel;
+    StatusItemController controller(parts.collaborators(&item));
     controller.setup();
 
     QSystemTrayIcon* icon = item.findChild<QSystemTrayIcon*>();

@@ -2,6 +2,7 @@
 
 #include "platform/HttpCancellation.h"
 
+#include <QPointer>
 #include <coroutine>
 #include <exception>
 #include <memory>
@@ -60,3 +61,31 @@ private:
     std::exception_ptr m_error;
     bool m_done = false;
 };
+
+// Joins the flight that `owner` holds in `slot`, or starts one with `run` that later callers
+// join; the flight's requests end with `owner`'s requests as well. Only the flight this call
+// started is cleared from the slot: a logout may have dropped it already and a newer request
+// may have taken its place.
+template <typename T, typename Owner>
+QCoro::Task<T> shareFlight(Owner* owner, std::shared_ptr<SharedFlight<T>> Owner::*slot,
+                           QCoro::Task<T> (Owner::*run)(std::shared_ptr<SharedFlight<T>>),
+                           const HttpCancellation& requests) {
+    if (owner->*slot)
+        co_return co_await SharedFlight<T>::result(owner->*slot);
+    auto flight = std::make_shared<SharedFlight<T>>(requests);
+    owner->*slot = flight;
+    QPointer<Owner> self(owner);
+    std::optional<T> value;
+    std::exception_ptr error;
+    try {
+        value = co_await (owner->*run)(flight);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self && owner->*slot == flight)
+        (owner->*slot).reset();
+    flight->finish(value, error);
+    if (error)
+        std::rethrow_exception(error);
+    co_return *value;
+}

@@ -2,31 +2,29 @@
 
 #include "base/Scheduler.h"
 #include "model/MusicServiceLogin.h"
-#include "services/spotify/SharedFlight.h"
+#include "services/spotify/SpotifyClientToken.h"
 #include "services/spotify/SpotifyConfiguration.h"
-#include "services/spotify/StoredTokens.h"
+#include "services/spotify/SpotifyLoginFlow.h"
+#include "services/spotify/SpotifyTokenStore.h"
 
-#include <QPointer>
 #include <memory>
-#include <optional>
 #include <qcoro/qcorotask.h>
 
 class DefaultsStore;
+class HttpCancellation;
 class HttpClient;
-class LoopbackConnection;
-class LoopbackListener;
-class QTcpSocket;
 class SecretStore;
 class Workspace;
 
-// The user's Spotify authorization: the browser login (authorization code with PKCE, redirect to
-// a one-shot loopback listener), the stored tokens with their refresh, the client token and the
-// device identifier. One instance for the program's life; main thread only.
+// The user's Spotify authorization as the service and the settings page use it: the browser
+// login (SpotifyLoginFlow), the stored tokens with their refresh (SpotifyTokenStore), and the
+// client token with the device identifier (SpotifyClientToken). One instance for the program's
+// life; main thread only.
 class SpotifyInternalAuth final : public MusicServiceLogin {
     Q_OBJECT
 public:
-    static const QString tokensAccount; // "spotify-internal-tokens"
-    static const QString deviceIDKey;   // "spotifyInternalDeviceID"
+    static inline const QString& tokensAccount = SpotifyTokenStore::tokensAccount;
+    static inline const QString& deviceIDKey = SpotifyClientToken::deviceIDKey;
 
     // Starts reading the stored tokens from `secrets`; the operations that need them wait for
     // that read.
@@ -56,49 +54,13 @@ public:
     QString internalDeviceID();
 
 private:
-    std::optional<StoredTokens> loadStoredTokens() const { return m_cachedTokens; }
-    QCoro::Task<> readStoredTokens();
-    void saveTokens(const StoredTokens& tokens);
-    void deleteStoredTokens();
     void setLoggedIn(bool loggedIn);
 
-    void openAuthorizePage(const QString& redirectURI, const QString& challenge,
-                           const QString& state);
-    void stopLoopbackListener();
-    void acceptLoopbackConnection(QTcpSocket* socket);
-    void handleLoopbackRequest(LoopbackConnection* connection, std::optional<QByteArray> bytes);
-    QCoro::Task<> exchangeAuthorizationCode(QString code, QString verifier);
-
-    using FlightSlot = std::shared_ptr<SharedFlight<QString>> SpotifyInternalAuth::*;
-    using FlightRun =
-        QCoro::Task<QString> (SpotifyInternalAuth::*)(std::shared_ptr<SharedFlight<QString>>);
-    // Joins the flight held in `slot`, or starts one with `run` that later callers join.
-    QCoro::Task<QString> shareFlight(FlightSlot slot, FlightRun run);
-    QCoro::Task<QString> runRefresh(std::shared_ptr<SharedFlight<QString>> flight);
-    QCoro::Task<QString> runClientTokenRequest(std::shared_ptr<SharedFlight<QString>> flight);
-    QUrl accountsTokenEndpoint() const;
-
-    HttpClient& m_http;
-    // Carried by every request of this object, so that none outlives it.
-    const std::shared_ptr<HttpCancellation> m_requests;
-    SecretStore& m_secrets;
-    DefaultsStore& m_defaults;
-    Workspace& m_workspace;
-    Scheduler& m_scheduler;
     const SpotifyConfiguration m_configuration;
-
+    // Carried by every request of the parts, so that none outlives this object.
+    const std::shared_ptr<HttpCancellation> m_requests;
+    SpotifyTokenStore m_tokens;
+    SpotifyClientToken m_clientToken;
+    SpotifyLoginFlow m_login;
     bool m_isLoggedIn = false;
-    std::optional<QString> m_codeVerifier;
-    std::optional<QString> m_expectedState;
-    std::optional<QString> m_pendingRedirectURI;
-    QPointer<LoopbackListener> m_listener;
-    bool m_loopbackReadyCalled = false;
-    std::optional<QString> m_cachedClientToken;
-    std::optional<Milliseconds> m_clientTokenExpiresAt; // on the scheduler's monotonic clock
-    std::shared_ptr<SharedFlight<QString>> m_inFlightRefresh;
-    std::shared_ptr<SharedFlight<QString>> m_inFlightClientToken;
-    std::optional<StoredTokens> m_cachedTokens;
-    // Set once the stored tokens have been read, or a login or logout has decided them first.
-    bool m_tokensKnown = false;
-    std::shared_ptr<SharedFlight<bool>> m_storedTokensRead;
 };

@@ -1,54 +1,29 @@
 #include "services/spotify/SpotifyInternalService.h"
 
 #include "model/MusicServiceError.h"
-#include "platform/HttpCancellation.h"
-#include "platform/HttpClient.h"
 #include "services/spotify/SpotifyInternalAuth.h"
 
 #include <QPointer>
 
-namespace {
-
-const QByteArray userAgent = "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 "
-                             "(KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36";
-
-MusicServiceError couldNotReach() {
-    return MusicServiceError::sourceUnavailable(QStringLiteral("Couldn't reach Spotify."));
-}
-
-// The path's URL on `origin`, or nothing when the path would lead anywhere else.
-std::optional<QUrl> webApiUrl(const QUrl& origin, const QString& path) {
-    if (!path.startsWith(QLatin1Char('/')))
-        return std::nullopt;
-    const QUrl url(origin.toString(QUrl::FullyEncoded) + path, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != origin.scheme() || url.host() != origin.host() ||
-        url.port() != origin.port())
-        return std::nullopt;
-    return url;
-}
-
-} // namespace
-
-const QString SpotifyInternalService::connectDeviceKey = QStringLiteral("spotifyConnectDeviceID");
-
 SpotifyInternalService::SpotifyInternalService(SpotifyInternalAuth& auth, HttpClient& http,
                                                SpotifyConfiguration configuration,
                                                SpotifyServiceContext context, QObject* parent)
-    : QObject(parent), m_auth(auth), m_http(http), m_requests(std::make_shared<HttpCancellation>()),
-      m_configuration(std::move(configuration)), m_context(std::move(context)) {}
+    : QObject(parent), m_context(auth, http, std::move(configuration), std::move(context)),
+      m_metadata(m_context), m_library(m_context, m_metadata), m_nowPlaying(m_context, m_metadata),
+      m_player(m_context, m_metadata), m_artwork(m_context) {}
 
 SpotifyInternalService::~SpotifyInternalService() {
-    // Whatever resumes now finds this object whole; later it would find it gone.
-    m_requests->cancelNow();
+    // Whatever resumes now finds every part whole; later it would find them gone.
+    m_context.web().cancelRequests();
 }
 
 QCoro::Task<> SpotifyInternalService::ensureAuthorized() {
     QPointer<SpotifyInternalService> self(this);
-    QCoro::Task<> read = m_auth.storedTokensRead();
+    QCoro::Task<> read = m_context.auth().storedTokensRead();
     co_await std::move(read);
     if (!self)
         throw CancelledError();
-    if (!m_auth.isLoggedIn())
+    if (!m_context.auth().isLoggedIn())
         throw MusicServiceError::spotifyNotAuthorized();
     co_return;
 }
@@ -57,79 +32,72 @@ QCoro::Task<> SpotifyInternalService::prewarm() {
     QPointer<SpotifyInternalService> self(this);
     // Both steps run: the client token needs no login.
     try {
-        co_await m_auth.validAccessToken();
+        co_await m_context.auth().validAccessToken();
     } catch (const std::exception&) {
     }
     if (!self)
         co_return;
     try {
-        co_await m_auth.validClientToken();
+        co_await m_context.auth().validClientToken();
     } catch (const std::exception&) {
     }
 }
 
 void SpotifyInternalService::clearCaches() {
-    withCaches([](SpotifyServiceCaches& caches) { caches.clear(); });
-}
-
-CollectionPaging SpotifyInternalService::pagingOf(SpotifyServiceCaches& caches,
-                                                  Collection collection) {
-    if (collection == Collection::savedAlbums)
-        return {caches.collectionAlbumURIs, caches.collectionURISet, caches.collectionNextToken,
-                caches.collectionDone};
-    return {caches.likedTrackURIsCache, caches.likedTrackURISet, caches.likedCollectionNextToken,
-            caches.likedCollectionDone};
+    m_context.withCaches([](SpotifyServiceCaches& caches) { caches.clear(); });
 }
 
 QCoro::Task<QByteArray> SpotifyInternalService::sendWebRequest(
     QString path, QByteArray method, std::optional<QByteArray> body,
     std::optional<QByteArray> contentType, QByteArray accept, std::optional<HttpLimits> limits) {
-    // The token waits are the authenticator's and may outlast this object.
-    QPointer<SpotifyInternalService> self(this);
-    const QString accessToken = co_await m_auth.validAccessToken();
-    if (!self)
-        throw CancelledError();
-    const QString clientToken = co_await m_auth.validClientToken();
-    if (!self)
-        throw CancelledError();
-    const std::optional<QUrl> url = webApiUrl(m_configuration.webApiOrigin, path);
-    if (!url)
-        throw couldNotReach();
+    return m_context.web().sendWebRequest(std::move(path), std::move(method), std::move(body),
+                                          std::move(contentType), std::move(accept),
+                                          std::move(limits));
+}
 
-    HttpRequest request;
-    request.method = method;
-    request.url = *url;
-    request.headers = {
-        {"Authorization", "Bearer " + accessToken.toUtf8()},
-        {"client-token", clientToken.toUtf8()},
-        {"User-Agent", userAgent},
-        {"Accept", accept},
-    };
-    if (body) {
-        request.body = *body;
-        request.headers.append({"Content-Type", contentType.value_or("application/x-protobuf")});
-    }
-    request.limits = limits.value_or(m_configuration.limits.webApi);
-    request.cancellation = m_requests;
+QCoro::Task<QString> SpotifyInternalService::currentUsername() {
+    return m_library.currentUsername();
+}
 
-    HttpResponse response = co_await m_http.send(request);
-    if (response.status == 401) {
-        const QString renewed = co_await m_auth.refreshAccessToken();
-        if (!self)
-            throw CancelledError();
-        request.headers[0].second = "Bearer " + renewed.toUtf8();
-        response = co_await m_http.send(request);
-    }
+QCoro::Task<AlbumPage> SpotifyInternalService::loadAlbums(ShowOnOpenSource source,
+                                                          std::optional<QString> playlistID,
+                                                          qint64 offset, qint64 limit) {
+    return m_library.loadAlbums(source, std::move(playlistID), offset, limit);
+}
 
-    if (response.status >= 200 && response.status <= 299)
-        co_return response.body;
-    if (response.status == 403)
-        throw MusicServiceError::sourceUnavailable(
-            QStringLiteral("Spotify refused that request (403) at %1. It may be a part of Spotify "
-                           "that needs Premium.")
-                .arg(path));
-    throw MusicServiceError::sourceUnavailable(
-        QStringLiteral("Spotify didn't accept that request (%1) at %2.")
-            .arg(response.status)
-            .arg(path));
+QCoro::Task<QList<UserPlaylist>> SpotifyInternalService::loadPlaylists() {
+    return m_library.loadPlaylists();
+}
+
+QCoro::Task<QList<AlbumTrack>> SpotifyInternalService::loadTracks(Album album) {
+    return m_metadata.loadTracks(std::move(album));
+}
+
+QCoro::Task<std::optional<QString>> SpotifyInternalService::fetchNowPlayingAlbumID() {
+    return m_nowPlaying.fetchNowPlayingAlbumID();
+}
+
+QCoro::Task<std::optional<QString>> SpotifyInternalService::fetchCurrentTrackID() {
+    return m_nowPlaying.fetchCurrentTrackID();
+}
+
+QCoro::Task<bool> SpotifyInternalService::checkAlbumPlaying(Album album) {
+    return m_nowPlaying.checkAlbumPlaying(std::move(album));
+}
+
+QCoro::Task<> SpotifyInternalService::playAlbum(Album album) {
+    return m_player.playAlbum(std::move(album));
+}
+
+QCoro::Task<> SpotifyInternalService::playTrack(Album album, AlbumTrack track) {
+    return m_player.playTrack(std::move(album), std::move(track));
+}
+
+QCoro::Task<std::optional<QImage>> SpotifyInternalService::loadArtwork(Album album, int size) {
+    return m_artwork.loadArtwork(std::move(album), size);
+}
+
+QCoro::Task<QHash<QString, QUrl>> SpotifyInternalService::loadCanvasURLs(Album,
+                                                                         QStringList trackIDs) {
+    return m_artwork.loadCanvasURLs(std::move(trackIDs));
 }

@@ -2,6 +2,7 @@
 #include "base/QtScheduler.h"
 #include "fakes/FakeSpotifyDesktop.h"
 #include "model/MusicServiceRegistry.h"
+#include "model/GestureSwitch.h"
 #include "model/SettingsStore.h"
 #include "services/spotify/SpotifyInternalAuth.h"
 #include "services/spotify/SpotifyInternalService.h"
@@ -103,7 +104,8 @@ TEST_F(KeychainSecretStoreTest, TheSpotifyServiceAskedForAgainWhileItsKeyringRea
     InMemoryDefaultsStore defaults;
     RecordingWorkspace workspace;
     NetworkHttpClient http;
-    SettingsStore settings(defaults);
+    GestureSwitch gestureSwitch;
+    SettingsStore settings(defaults, gestureSwitch);
     FakeSpotifyDesktop desktop;
     QRandomGenerator random(1);
     std::unique_ptr<SpotifyInternalAuth> auth;

@@ -3,6 +3,7 @@
 #include "model/MusicServiceError.h"
 
 #include "fakes/FakeSpotifyDesktop.h"
+#include "model/GestureSwitch.h"
 #include "model/SettingsStore.h"
 
 #include <QRandomGenerator>
@@ -11,7 +12,8 @@
 namespace {
 
 struct ServiceRig : SpotifyTestRig {
-    SettingsStore settings{defaults};
+    GestureSwitch gestureSwitch;
+    SettingsStore settings{defaults, gestureSwitch};
     FakeSpotifyDesktop desktop;
     QRandomGenerator random{1};
     std::unique_ptr<SpotifyInternalService> service;

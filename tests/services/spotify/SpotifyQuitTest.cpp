@@ -4,6 +4,7 @@
 
 #include "SpotifyTestRig.h"
 #include "fakes/FakeSpotifyDesktop.h"
+#include "model/GestureSwitch.h"
 #include "model/SettingsStore.h"
 #include "services/spotify/SpotifyInternalService.h"
 
@@ -26,7 +27,8 @@ struct QuitRig {
     InMemorySecretStore secrets;
     InMemoryDefaultsStore defaults;
     RecordingWorkspace workspace;
-    SettingsStore settings{defaults};
+    GestureSwitch gestureSwitch;
+    SettingsStore settings{defaults, gestureSwitch};
     FakeSpotifyDesktop desktop;
     QRandomGenerator random{3};
     std::unique_ptr<SpotifyInternalAuth> auth;

@@ -4,6 +4,7 @@
 #include "SpotifyWire.h"
 #include "fakes/FakeSpotifyDesktop.h"
 #include "model/MusicServiceError.h"
+#include "model/GestureSwitch.h"
 #include "model/SettingsStore.h"
 #include "services/spotify/SpotifyInternalService.h"
 
@@ -16,7 +17,8 @@
 struct SpotifyServiceRig : SpotifyTestRig {
     static constexpr const char* metadataPath = "/extended-metadata/v0/extended-metadata";
 
-    SettingsStore settings{defaults};
+    GestureSwitch gestureSwitch;
+    SettingsStore settings{defaults, gestureSwitch};
     FakeSpotifyDesktop desktop;
     QRandomGenerator random{7};
     QHash<QString, QByteArray> metadata; // payload by URI

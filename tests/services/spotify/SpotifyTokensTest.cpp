@@ -331,3 +331,19 @@ TEST(SpotifyTokens, DeviceIdentifierIsKeptOnlyWhenFortyCharactersLong) {
         EXPECT_EQ(auth.internalDeviceID(), identifier);
     }
 }
+
+TEST(SpotifyTokens, TheLoginStateIsAnnouncedOnlyWhenItChanges) {
+    SpotifyTestRig rig;
+    rig.server.route("POST", "/api/token",
+                     FakeHttpReply::answer(200, tokenReply("new-access", std::nullopt)));
+    SpotifyInternalAuth& auth = rig.start(rig.tokensExpiringIn(0));
+    ASSERT_TRUE(auth.isLoggedIn());
+    QSignalSpy changes(&auth, &SpotifyInternalAuth::isLoggedInChanged);
+
+    EXPECT_EQ(runTask(auth.refreshAccessToken()), "new-access"); // new tokens, still logged in
+    EXPECT_EQ(changes.count(), 0);
+    auth.logout();
+    EXPECT_EQ(changes.count(), 1);
+    auth.logout();
+    EXPECT_EQ(changes.count(), 1);
+}

@@ -4,6 +4,7 @@
 #include "services/spotify/SpotifyInternalService.h"
 
 #include "fakes/FakeSpotifyDesktop.h"
+#include "model/GestureSwitch.h"
 #include "model/SettingsStore.h"
 
 #include <QRandomGenerator>
@@ -16,7 +17,8 @@ const QByteArray userAgent = "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) Ap
 
 // A logged-in user with a fresh access token and a client token on offer.
 struct WebRequestRig : SpotifyTestRig {
-    SettingsStore settings{defaults};
+    GestureSwitch gestureSwitch;
+    SettingsStore settings{defaults, gestureSwitch};
     FakeSpotifyDesktop desktop;
     QRandomGenerator random{1};
     std::unique_ptr<SpotifyInternalService> service;

@@ -1,6 +1,4 @@
-// Covers from Spotify's image service and Canvas videos.
-
-#include "services/spotify/SpotifyInternalService.h"
+#include "services/spotify/SpotifyArtwork.h"
 
 #include "base/Error.h"
 #include "model/ArtworkCache.h"
@@ -24,24 +22,27 @@ bool isMediaUrl(const QUrl& url, const QUrl& imageOrigin, const QUrl& webApiOrig
 
 } // namespace
 
-std::function<bool(const QUrl&)> SpotifyInternalService::mediaUrlFilter() const {
-    return [imageOrigin = m_configuration.imageOrigin, webApiOrigin = m_configuration.webApiOrigin](
-               const QUrl& url) { return isMediaUrl(url, imageOrigin, webApiOrigin); };
+SpotifyArtwork::SpotifyArtwork(SpotifyContext& context) : m_context(context) {}
+
+std::function<bool(const QUrl&)> SpotifyArtwork::mediaUrlFilter() const {
+    return [imageOrigin = m_context.configuration().imageOrigin,
+            webApiOrigin = m_context.configuration().webApiOrigin](const QUrl& url) {
+        return isMediaUrl(url, imageOrigin, webApiOrigin);
+    };
 }
 
 // The reply's body, whatever its status; empty when the download fails. Throws only
 // CancelledError.
-QCoro::Task<QByteArray> SpotifyInternalService::download(QUrl url) {
+QCoro::Task<QByteArray> SpotifyArtwork::download(QUrl url) {
     HttpRequest request;
     // No credentials go with a cover, so it may be redirected to any host that passes.
     request.mayRedirectTo = mediaUrlFilter();
     if (!request.mayRedirectTo(url))
         co_return QByteArray();
     request.url = url;
-    request.limits = m_configuration.limits.cover;
-    request.cancellation = m_requests;
+    request.limits = m_context.configuration().limits.cover;
     try {
-        QCoro::Task<HttpResponse> send = m_http.send(request);
+        QCoro::Task<HttpResponse> send = m_context.web().send(request);
         const HttpResponse response = co_await std::move(send);
         co_return response.body;
     } catch (const CancelledError&) {
@@ -51,7 +52,7 @@ QCoro::Task<QByteArray> SpotifyInternalService::download(QUrl url) {
     }
 }
 
-QCoro::Task<std::optional<QImage>> SpotifyInternalService::loadArtwork(Album album, int size) {
+QCoro::Task<std::optional<QImage>> SpotifyArtwork::loadArtwork(Album album, int size) {
     const int target = std::max(size, 64);
     QByteArray data;
     try {
@@ -76,16 +77,15 @@ QCoro::Task<std::optional<QImage>> SpotifyInternalService::loadArtwork(Album alb
     co_return image;
 }
 
-QCoro::Task<QHash<QString, QUrl>> SpotifyInternalService::loadCanvasURLs(Album,
-                                                                         QStringList trackIDs) {
+QCoro::Task<QHash<QString, QUrl>> SpotifyArtwork::loadCanvasURLs(QStringList trackIDs) {
     if (trackIDs.isEmpty())
         co_return QHash<QString, QUrl>();
     QByteArray reply;
     try {
-        QCoro::Task<QByteArray> send =
-            sendWebRequest(QStringLiteral("/canvaz-cache/v0/canvases"), "POST",
-                           canvasRequest(trackIDs), QByteArray("application/x-www-form-urlencoded"),
-                           QByteArray("application/protobuf"), m_configuration.limits.canvas);
+        QCoro::Task<QByteArray> send = m_context.web().sendWebRequest(
+            QStringLiteral("/canvaz-cache/v0/canvases"), "POST", canvasRequest(trackIDs),
+            QByteArray("application/x-www-form-urlencoded"), QByteArray("application/protobuf"),
+            m_context.configuration().limits.canvas);
         reply = co_await std::move(send);
     } catch (const std::exception&) {
         co_return QHash<QString, QUrl>();

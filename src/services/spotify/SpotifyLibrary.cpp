@@ -1,6 +1,4 @@
-// The username, the three album sources and the playlists of the Spotify service.
-
-#include "services/spotify/SpotifyInternalService.h"
+#include "services/spotify/SpotifyLibrary.h"
 
 #include "base/ServerText.h"
 #include "model/MusicServiceError.h"
@@ -34,24 +32,35 @@ Slice sliceOf(const QStringList& uris, qint64 offset, qint64 pageSize, bool more
 
 } // namespace
 
+SpotifyLibrary::SpotifyLibrary(SpotifyContext& context, SpotifyAlbumMetadata& metadata)
+    : m_context(context), m_metadata(metadata) {}
+
+CollectionPaging SpotifyLibrary::pagingOf(SpotifyServiceCaches& caches, Collection collection) {
+    if (collection == Collection::savedAlbums)
+        return {caches.collectionAlbumURIs, caches.collectionURISet, caches.collectionNextToken,
+                caches.collectionDone};
+    return {caches.likedTrackURIsCache, caches.likedTrackURISet, caches.likedCollectionNextToken,
+            caches.likedCollectionDone};
+}
+
 // Username --------------------------------------------------------------------------------------
 
-QCoro::Task<QString> SpotifyInternalService::currentUsername() {
-    QPointer<SpotifyInternalService> self(this);
-    QCoro::Task<QString> token = m_auth.validAccessToken();
+QCoro::Task<QString> SpotifyLibrary::currentUsername() {
+    const QPointer<QObject> self = m_context.lifetime();
+    QCoro::Task<QString> token = m_context.auth().validAccessToken();
     const QString accessToken = co_await std::move(token);
     if (!self)
         throw CancelledError();
     const QString fingerprint = tokenFingerprint(accessToken);
-    const QString setting = m_context.settings.spotifyUsername().trimmed();
+    const QString setting = m_context.program().settings.spotifyUsername().trimmed();
     if (!setting.isEmpty()) {
-        withCaches([&](SpotifyServiceCaches& caches) {
+        m_context.withCaches([&](SpotifyServiceCaches& caches) {
             caches.cachedUsername = setting;
             caches.usernameTokenFingerprint = fingerprint;
         });
         co_return setting;
     }
-    const std::optional<QString> cached = withCaches([&](SpotifyServiceCaches& caches) {
+    const std::optional<QString> cached = m_context.withCaches([&](SpotifyServiceCaches& caches) {
         return caches.cachedUsername && caches.usernameTokenFingerprint == fingerprint
                    ? caches.cachedUsername
                    : std::nullopt;
@@ -60,24 +69,24 @@ QCoro::Task<QString> SpotifyInternalService::currentUsername() {
         co_return *cached;
     QCoro::Task<QString> fetch = fetchUsernameFromPathfinder();
     const QString username = co_await std::move(fetch);
-    withCaches([&](SpotifyServiceCaches& caches) {
+    m_context.withCaches([&](SpotifyServiceCaches& caches) {
         caches.cachedUsername = username;
         caches.usernameTokenFingerprint = fingerprint;
     });
     co_return username;
 }
 
-QCoro::Task<QString> SpotifyInternalService::fetchUsernameFromPathfinder() {
-    QPointer<SpotifyInternalService> self(this);
-    const QString accessToken = co_await m_auth.validAccessToken();
+QCoro::Task<QString> SpotifyLibrary::fetchUsernameFromPathfinder() {
+    const QPointer<QObject> self = m_context.lifetime();
+    const QString accessToken = co_await m_context.auth().validAccessToken();
     if (!self)
         throw CancelledError();
-    const QString clientToken = co_await m_auth.validClientToken();
+    const QString clientToken = co_await m_context.auth().validClientToken();
     if (!self)
         throw CancelledError();
     HttpRequest request;
     request.method = "POST";
-    request.url = m_configuration.partnerApiOrigin;
+    request.url = m_context.configuration().partnerApiOrigin;
     request.url.setPath(QStringLiteral("/pathfinder/v2/query"));
     request.headers = {
         {"Authorization", "Bearer " + accessToken.toUtf8()},
@@ -86,17 +95,16 @@ QCoro::Task<QString> SpotifyInternalService::fetchUsernameFromPathfinder() {
         {"Accept", "application/json"},
     };
     request.body = usernameQueryBody();
-    request.limits = m_configuration.limits.accounts;
-    request.cancellation = m_requests;
-    const HttpResponse response = co_await m_http.send(request);
+    request.limits = m_context.configuration().limits.accounts;
+    const HttpResponse response = co_await m_context.web().send(request);
     co_return readUsernameReply(response.status, response.body);
 }
 
 // Library sources -------------------------------------------------------------------------------
 
-QCoro::Task<AlbumPage> SpotifyInternalService::loadAlbums(ShowOnOpenSource source,
-                                                          std::optional<QString> playlistID,
-                                                          qint64 offset, qint64 limit) {
+QCoro::Task<AlbumPage> SpotifyLibrary::loadAlbums(ShowOnOpenSource source,
+                                                  std::optional<QString> playlistID, qint64 offset,
+                                                  qint64 limit) {
     offset = std::max<qint64>(offset, 0);
     if (source == ShowOnOpenSource::dedicatedPlaylist && (!playlistID || playlistID->isEmpty()))
         co_return AlbumPage{};
@@ -110,12 +118,12 @@ QCoro::Task<AlbumPage> SpotifyInternalService::loadAlbums(ShowOnOpenSource sourc
     co_return loaded;
 }
 
-QCoro::Task<AlbumPage> SpotifyInternalService::loadCollectionPage(Collection collection,
-                                                                  qint64 offset, qint64 limit) {
+QCoro::Task<AlbumPage> SpotifyLibrary::loadCollectionPage(Collection collection, qint64 offset,
+                                                          qint64 limit) {
     const qint64 pageSize = std::clamp<qint64>(limit, 1, 50);
     const qint64 target = offset + std::max<qint64>(limit, 1);
     if (offset == 0)
-        withCaches([&](SpotifyServiceCaches& caches) {
+        m_context.withCaches([&](SpotifyServiceCaches& caches) {
             const CollectionPaging paging = pagingOf(caches, collection);
             paging.uris.clear();
             paging.uriSet.clear();
@@ -124,7 +132,7 @@ QCoro::Task<AlbumPage> SpotifyInternalService::loadCollectionPage(Collection col
         });
     QCoro::Task<> ensure = ensureCollectionURIs(collection, target);
     co_await std::move(ensure);
-    const Slice slice = withCaches([&](SpotifyServiceCaches& caches) {
+    const Slice slice = m_context.withCaches([&](SpotifyServiceCaches& caches) {
         const CollectionPaging paging = pagingOf(caches, collection);
         return sliceOf(paging.uris, offset, pageSize, !paging.done);
     });
@@ -137,9 +145,9 @@ QCoro::Task<AlbumPage> SpotifyInternalService::loadCollectionPage(Collection col
     co_return AlbumPage{loaded, slice.hasMore};
 }
 
-QCoro::Task<> SpotifyInternalService::ensureCollectionURIs(Collection collection, qint64 target) {
+QCoro::Task<> SpotifyLibrary::ensureCollectionURIs(Collection collection, qint64 target) {
     for (int requested = 0; requested < maximumPagesPerCall;) {
-        const auto [count, done, token] = withCaches([&](SpotifyServiceCaches& caches) {
+        const auto [count, done, token] = m_context.withCaches([&](SpotifyServiceCaches& caches) {
             const CollectionPaging paging = pagingOf(caches, collection);
             return std::tuple(paging.uris.size(), paging.done, paging.nextToken);
         });
@@ -149,7 +157,7 @@ QCoro::Task<> SpotifyInternalService::ensureCollectionURIs(Collection collection
         QCoro::Task<CollectionPage> fetch = fetchCollectionPage(collection, sent);
         const CollectionPage page = co_await std::move(fetch);
         ++requested;
-        withCaches([&](SpotifyServiceCaches& caches) {
+        m_context.withCaches([&](SpotifyServiceCaches& caches) {
             mergeCollectionPage(pagingOf(caches, collection), page, sent);
         });
         // A page may hold nothing of this source (liked tracks ahead of saved albums), so only
@@ -159,16 +167,16 @@ QCoro::Task<> SpotifyInternalService::ensureCollectionURIs(Collection collection
     }
 }
 
-QCoro::Task<CollectionPage> SpotifyInternalService::fetchCollectionPage(Collection collection,
-                                                                        QString token) {
-    QPointer<SpotifyInternalService> self(this);
+QCoro::Task<CollectionPage> SpotifyLibrary::fetchCollectionPage(Collection collection,
+                                                                QString token) {
+    const QPointer<QObject> self = m_context.lifetime();
     const QString username = co_await currentUsername();
     const QByteArray body = collectionRequest(username, token, collectionPageSize);
     QByteArray reply;
     try {
         QCoro::Task<QByteArray> request =
-            sendWebRequest(QStringLiteral("/collection/v2/paging"), "POST", body,
-                           collectionContentType, collectionContentType);
+            m_context.web().sendWebRequest(QStringLiteral("/collection/v2/paging"), "POST", body,
+                                           collectionContentType, collectionContentType);
         reply = co_await std::move(request);
     } catch (const MusicServiceError& error) {
         throw MusicServiceError::sourceUnavailable(
@@ -184,10 +192,10 @@ QCoro::Task<CollectionPage> SpotifyInternalService::fetchCollectionPage(Collecti
     co_return page;
 }
 
-QCoro::Task<AlbumPage> SpotifyInternalService::loadPlaylistPage(QString playlistID, qint64 offset,
-                                                                qint64 limit) {
+QCoro::Task<AlbumPage> SpotifyLibrary::loadPlaylistPage(QString playlistID, qint64 offset,
+                                                        qint64 limit) {
     if (offset == 0)
-        withCaches([&](SpotifyServiceCaches& caches) {
+        m_context.withCaches([&](SpotifyServiceCaches& caches) {
             caches.playlistTrackURIsCache.remove(playlistID);
         });
     QCoro::Task<QStringList> read = playlistTrackURIs(playlistID);
@@ -200,10 +208,10 @@ QCoro::Task<AlbumPage> SpotifyInternalService::loadPlaylistPage(QString playlist
     co_return AlbumPage{loaded, slice.hasMore};
 }
 
-QCoro::Task<QStringList> SpotifyInternalService::playlistTrackURIs(QString playlistID) {
-    QPointer<SpotifyInternalService> self(this);
+QCoro::Task<QStringList> SpotifyLibrary::playlistTrackURIs(QString playlistID) {
+    const QPointer<QObject> self = m_context.lifetime();
     if (const std::optional<QStringList> cached =
-            withCaches([&](SpotifyServiceCaches& caches) -> std::optional<QStringList> {
+            m_context.withCaches([&](SpotifyServiceCaches& caches) -> std::optional<QStringList> {
                 const auto found = caches.playlistTrackURIsCache.constFind(playlistID);
                 if (found == caches.playlistTrackURIsCache.cend())
                     return std::nullopt;
@@ -218,24 +226,24 @@ QCoro::Task<QStringList> SpotifyInternalService::playlistTrackURIs(QString playl
                      [&](const UserPlaylist& playlist) { return playlist.id == playlistID; }))
         co_return QStringList();
     QCoro::Task<QByteArray> request =
-        sendWebRequest(QStringLiteral("/playlist/v2/playlist/") +
-                           QString::fromLatin1(QUrl::toPercentEncoding(playlistID)),
-                       "GET", std::nullopt, std::nullopt, "application/x-protobuf");
+        m_context.web().sendWebRequest(QStringLiteral("/playlist/v2/playlist/") +
+                                           QString::fromLatin1(QUrl::toPercentEncoding(playlistID)),
+                                       "GET", std::nullopt, std::nullopt, "application/x-protobuf");
     const QByteArray reply = co_await std::move(request);
     QCoro::Task<QStringList> reading = readInBackground(readPlaylistTrackURIs, reply);
     const QStringList uris = co_await std::move(reading);
     if (!self)
         throw CancelledError();
-    withCaches([&](SpotifyServiceCaches& caches) {
+    m_context.withCaches([&](SpotifyServiceCaches& caches) {
         caches.playlistTrackURIsCache.insert(playlistID, uris);
     });
     co_return uris;
 }
 
-QCoro::Task<QList<Album>> SpotifyInternalService::albumsForAlbumURIs(QStringList uris) {
+QCoro::Task<QList<Album>> SpotifyLibrary::albumsForAlbumURIs(QStringList uris) {
     QHash<QString, Album> found;
     QStringList missing;
-    withCaches([&](SpotifyServiceCaches& caches) {
+    m_context.withCaches([&](SpotifyServiceCaches& caches) {
         for (const QString& uri : uris) {
             const QString id = withoutPrefix(uri, albumURIPrefix);
             const auto cached = caches.albumCache.constFind(id);
@@ -246,10 +254,10 @@ QCoro::Task<QList<Album>> SpotifyInternalService::albumsForAlbumURIs(QStringList
         }
     });
     if (!missing.isEmpty()) {
-        QCoro::Task<QList<SpotifyAlbumDetails>> fetch = fetchAlbumDetails(missing);
+        QCoro::Task<QList<SpotifyAlbumDetails>> fetch = m_metadata.fetchAlbumDetails(missing);
         const QList<SpotifyAlbumDetails> fetched = co_await std::move(fetch);
         for (const SpotifyAlbumDetails& details : fetched) {
-            cacheAlbumDetails(details);
+            m_metadata.cacheAlbumDetails(details);
             found.insert(details.album.id, details.album);
         }
     }
@@ -261,9 +269,10 @@ QCoro::Task<QList<Album>> SpotifyInternalService::albumsForAlbumURIs(QStringList
     co_return albums;
 }
 
-QCoro::Task<QList<Album>> SpotifyInternalService::albumsForTrackURIs(QStringList uris) {
-    QPointer<SpotifyInternalService> self(this);
-    QCoro::Task<QList<MetadataEntity>> fetch = fetchExtendedMetadata(uris, trackMetadataKind);
+QCoro::Task<QList<Album>> SpotifyLibrary::albumsForTrackURIs(QStringList uris) {
+    const QPointer<QObject> self = m_context.lifetime();
+    QCoro::Task<QList<MetadataEntity>> fetch =
+        m_metadata.fetchExtendedMetadata(uris, trackMetadataKind);
     const QList<MetadataEntity> entities = co_await std::move(fetch);
     QCoro::Task<QList<TrackOfAlbum>> reading =
         readInBackground(readTracksWithAlbums, entities, uris);
@@ -277,7 +286,7 @@ QCoro::Task<QList<Album>> SpotifyInternalService::albumsForTrackURIs(QStringList
 
     QHash<QString, QUrl> artwork;
     QStringList missing;
-    withCaches([&](SpotifyServiceCaches& caches) {
+    m_context.withCaches([&](SpotifyServiceCaches& caches) {
         for (const QString& id : albumIDs) {
             const auto cached = caches.albumCache.constFind(id);
             if (cached != caches.albumCache.cend() && cached->album.artworkURL)
@@ -288,10 +297,10 @@ QCoro::Task<QList<Album>> SpotifyInternalService::albumsForTrackURIs(QStringList
     });
     if (!missing.isEmpty()) {
         try {
-            QCoro::Task<QList<SpotifyAlbumDetails>> details = fetchAlbumDetails(missing);
+            QCoro::Task<QList<SpotifyAlbumDetails>> details = m_metadata.fetchAlbumDetails(missing);
             const QList<SpotifyAlbumDetails> fetched = co_await std::move(details);
             for (const SpotifyAlbumDetails& album : fetched) {
-                cacheAlbumDetails(album);
+                m_metadata.cacheAlbumDetails(album);
                 if (album.album.artworkURL)
                     artwork.insert(album.album.id, *album.album.artworkURL);
             }
@@ -318,10 +327,10 @@ QCoro::Task<QList<Album>> SpotifyInternalService::albumsForTrackURIs(QStringList
 
 // Playlists -------------------------------------------------------------------------------------
 
-QCoro::Task<QList<UserPlaylist>> SpotifyInternalService::loadPlaylists() {
-    QPointer<SpotifyInternalService> self(this);
+QCoro::Task<QList<UserPlaylist>> SpotifyLibrary::loadPlaylists() {
+    const QPointer<QObject> self = m_context.lifetime();
     if (const std::optional<QList<UserPlaylist>> cached =
-            withCaches([](SpotifyServiceCaches& caches) { return caches.rootlistCache; }))
+            m_context.withCaches([](SpotifyServiceCaches& caches) { return caches.rootlistCache; }))
         co_return *cached;
     const QString username = co_await currentUsername();
     // One path segment whatever the name holds: "/" and "?" are encoded too.
@@ -329,13 +338,13 @@ QCoro::Task<QList<UserPlaylist>> SpotifyInternalService::loadPlaylists() {
         QStringLiteral("/playlist/v2/user/%1/rootlist?decorate=revision,attributes,length,owner,"
                        "capabilities,status_code&from=0&length=120")
             .arg(QString::fromLatin1(QUrl::toPercentEncoding(username)));
-    QCoro::Task<QByteArray> request =
-        sendWebRequest(path, "GET", std::nullopt, std::nullopt, "application/x-protobuf");
+    QCoro::Task<QByteArray> request = m_context.web().sendWebRequest(
+        path, "GET", std::nullopt, std::nullopt, "application/x-protobuf");
     const QByteArray reply = co_await std::move(request);
     QCoro::Task<QList<UserPlaylist>> reading = readInBackground(readRootlist, reply);
     const QList<UserPlaylist> playlists = co_await std::move(reading);
     if (!self)
         throw CancelledError();
-    withCaches([&](SpotifyServiceCaches& caches) { caches.rootlistCache = playlists; });
+    m_context.withCaches([&](SpotifyServiceCaches& caches) { caches.rootlistCache = playlists; });
     co_return playlists;
 }

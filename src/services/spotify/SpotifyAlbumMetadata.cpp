@@ -1,9 +1,8 @@
-// Album and track metadata of the Spotify service, and the album cache.
-
-#include "services/spotify/SpotifyInternalService.h"
+#include "services/spotify/SpotifyAlbumMetadata.h"
 
 #include "model/MusicServiceError.h"
 #include "services/spotify/BackgroundRead.h"
+#include "services/spotify/SpotifyCollection.h"
 
 #include <QPointer>
 
@@ -13,16 +12,18 @@ const QByteArray protobufType = "application/x-protobuf";
 
 } // namespace
 
-QCoro::Task<QList<MetadataEntity>> SpotifyInternalService::fetchExtendedMetadata(QStringList uris,
-                                                                                 int kind) {
-    QPointer<SpotifyInternalService> self(this);
+SpotifyAlbumMetadata::SpotifyAlbumMetadata(SpotifyContext& context) : m_context(context) {}
+
+QCoro::Task<QList<MetadataEntity>> SpotifyAlbumMetadata::fetchExtendedMetadata(QStringList uris,
+                                                                               int kind) {
+    const QPointer<QObject> self = m_context.lifetime();
     QList<MetadataEntity> entities;
     // One batch after the other, never in parallel.
     for (qsizetype start = 0; start < uris.size(); start += metadataBatchSize) {
-        QCoro::Task<QByteArray> request =
-            sendWebRequest(QStringLiteral("/extended-metadata/v0/extended-metadata"), "POST",
-                           extendedMetadataRequest(uris.mid(start, metadataBatchSize), kind),
-                           protobufType, protobufType);
+        QCoro::Task<QByteArray> request = m_context.web().sendWebRequest(
+            QStringLiteral("/extended-metadata/v0/extended-metadata"), "POST",
+            extendedMetadataRequest(uris.mid(start, metadataBatchSize), kind), protobufType,
+            protobufType);
         const QByteArray reply = co_await std::move(request);
         QCoro::Task<QList<MetadataEntity>> reading =
             readInBackground(readExtendedMetadataReply, reply);
@@ -34,12 +35,12 @@ QCoro::Task<QList<MetadataEntity>> SpotifyInternalService::fetchExtendedMetadata
 }
 
 QCoro::Task<QList<SpotifyAlbumDetails>>
-SpotifyInternalService::fetchAlbumDetails(QStringList albumURIs) {
-    QPointer<SpotifyInternalService> self(this);
+SpotifyAlbumMetadata::fetchAlbumDetails(QStringList albumURIs) {
+    const QPointer<QObject> self = m_context.lifetime();
     QCoro::Task<QList<MetadataEntity>> fetch = fetchExtendedMetadata(albumURIs, albumMetadataKind);
     const QList<MetadataEntity> entities = co_await std::move(fetch);
     QCoro::Task<QList<SpotifyAlbumDetails>> reading =
-        readInBackground(readAlbums, entities, m_configuration.imageOrigin);
+        readInBackground(readAlbums, entities, m_context.configuration().imageOrigin);
     QList<SpotifyAlbumDetails> albums = co_await std::move(reading);
     if (!self)
         throw CancelledError();
@@ -64,7 +65,7 @@ SpotifyInternalService::fetchAlbumDetails(QStringList albumURIs) {
     co_return albums;
 }
 
-QCoro::Task<QList<AlbumTrack>> SpotifyInternalService::fetchTracks(QStringList trackURIs) {
+QCoro::Task<QList<AlbumTrack>> SpotifyAlbumMetadata::fetchTracks(QStringList trackURIs) {
     QCoro::Task<QList<MetadataEntity>> fetch = fetchExtendedMetadata(trackURIs, trackMetadataKind);
     const QList<MetadataEntity> entities = co_await std::move(fetch);
     QCoro::Task<QList<AlbumTrack>> reading = readInBackground(readTracks, entities);
@@ -72,8 +73,8 @@ QCoro::Task<QList<AlbumTrack>> SpotifyInternalService::fetchTracks(QStringList t
     co_return tracks;
 }
 
-void SpotifyInternalService::cacheAlbumDetails(const SpotifyAlbumDetails& details) {
-    withCaches([&](SpotifyServiceCaches& caches) {
+void SpotifyAlbumMetadata::cacheAlbumDetails(const SpotifyAlbumDetails& details) {
+    m_context.withCaches([&](SpotifyServiceCaches& caches) {
         const QString& albumID = details.album.id;
         caches.albumCache.insert(albumID, details);
         QStringList trackIDs;
@@ -85,7 +86,7 @@ void SpotifyInternalService::cacheAlbumDetails(const SpotifyAlbumDetails& detail
     });
 }
 
-QCoro::Task<QList<AlbumTrack>> SpotifyInternalService::loadTracks(Album album) {
+QCoro::Task<QList<AlbumTrack>> SpotifyAlbumMetadata::loadTracks(Album album) {
     if (album.trackID) {
         QCoro::Task<QList<AlbumTrack>> fetch = fetchTracks({trackURIPrefix + *album.trackID});
         const QList<AlbumTrack> tracks = co_await std::move(fetch);
@@ -93,8 +94,8 @@ QCoro::Task<QList<AlbumTrack>> SpotifyInternalService::loadTracks(Album album) {
             throw MusicServiceError::albumUnavailable();
         co_return QList<AlbumTrack>{tracks.constFirst()};
     }
-    if (const std::optional<QList<AlbumTrack>> cached =
-            withCaches([&](SpotifyServiceCaches& caches) -> std::optional<QList<AlbumTrack>> {
+    if (const std::optional<QList<AlbumTrack>> cached = m_context.withCaches(
+            [&](SpotifyServiceCaches& caches) -> std::optional<QList<AlbumTrack>> {
                 const auto found = caches.albumCache.constFind(album.id);
                 if (found == caches.albumCache.cend())
                     return std::nullopt;
@@ -109,8 +110,8 @@ QCoro::Task<QList<AlbumTrack>> SpotifyInternalService::loadTracks(Album album) {
     co_return fetched.constFirst().tracks;
 }
 
-QCoro::Task<std::optional<QString>> SpotifyInternalService::albumIDForTrack(QString trackID) {
-    QPointer<SpotifyInternalService> self(this);
+QCoro::Task<std::optional<QString>> SpotifyAlbumMetadata::albumIDForTrack(QString trackID) {
+    const QPointer<QObject> self = m_context.lifetime();
     QCoro::Task<QList<MetadataEntity>> fetch =
         fetchExtendedMetadata({trackURIPrefix + trackID}, trackMetadataKind);
     const QList<MetadataEntity> entities = co_await std::move(fetch);
@@ -119,7 +120,7 @@ QCoro::Task<std::optional<QString>> SpotifyInternalService::albumIDForTrack(QStr
     if (!self)
         throw CancelledError();
     if (albumID)
-        withCaches([&](SpotifyServiceCaches& caches) {
+        m_context.withCaches([&](SpotifyServiceCaches& caches) {
             caches.albumIDByTrackID.insert(trackID, *albumID);
         });
     co_return albumID;
