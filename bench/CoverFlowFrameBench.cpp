@@ -267,9 +267,9 @@ void scrollingFrames(benchmark::State& state, ViewSize viewSize) {
     Times flowCpu;
     Times bare;
     Times bareCpu;
-    scene.model->scroll({true, ScrollPhase::began, {}, stepPoints, 0});
+    scene.model->motion()->scroll({true, ScrollPhase::began, {}, stepPoints, 0});
     for (auto _ : state) {
-        scene.model->scroll({true, ScrollPhase::changed, {}, stepPoints, 0});
+        scene.model->motion()->scroll({true, ScrollPhase::changed, {}, stepPoints, 0});
         const Frame frame = renderFrame(scene.window);
         state.SetIterationTime(frame.ms / 1000);
         flow.ms.push_back(frame.ms);
@@ -279,7 +279,7 @@ void scrollingFrames(benchmark::State& state, ViewSize viewSize) {
         bare.ms.push_back(floorFrame.ms);
         bareCpu.ms.push_back(floorFrame.cpuMs);
     }
-    scene.model->scroll({true, ScrollPhase::ended, {}, 0, 0});
+    scene.model->motion()->scroll({true, ScrollPhase::ended, {}, 0, 0});
     if (flow.ms.empty())
         return;
     state.counters["median_ms"] = flow.at(50);

@@ -275,7 +275,7 @@ void openTrackList(Panel& p, const char* label) {
     });
     timer.start();
     ticker.start();
-    p.model->openTrackList();
+    p.model->trackList()->openTrackList();
     waitFor([&] { return p.centreFlip() >= 1 && !p.cards().animating(); }, 10000);
     pause(50);
     ticker.stop();

@@ -45,8 +45,8 @@ double nearestCopy(double target, double position, qsizetype count) {
     return target + double(count) * (turns > 0 ? std::ceil(turns - 0.5) : std::floor(turns + 0.5));
 }
 
-CoverFlowMotion::CoverFlowMotion(Host& host, Scheduler& scheduler)
-    : m_host(host), m_scheduler(scheduler) {}
+CoverFlowMotion::CoverFlowMotion(Host& host, Scheduler& scheduler, QObject* parent)
+    : QObject(parent), m_host(host), m_scheduler(scheduler) {}
 
 // ---- Published values
 
@@ -55,28 +55,28 @@ void CoverFlowMotion::setScrollSpeed(double speed, const AnimationSpec& curve) {
         return;
     m_scrollSpeed = speed;
     m_scrollSpeedAnimation = curve;
-    m_host.motionValueChanged(Value::scrollSpeed);
+    Q_EMIT scrollSpeedChanged();
 }
 
 void CoverFlowMotion::setScrollDirection(double direction) {
     if (m_scrollDirection == direction)
         return;
     m_scrollDirection = direction;
-    m_host.motionValueChanged(Value::scrollDirection);
+    Q_EMIT scrollDirectionChanged();
 }
 
 void CoverFlowMotion::setIsScrolling(bool scrolling) {
     if (m_isScrolling == scrolling)
         return;
     m_isScrolling = scrolling;
-    m_host.motionValueChanged(Value::isScrolling);
+    Q_EMIT isScrollingChanged();
 }
 
 void CoverFlowMotion::setIsArrowMove(bool arrowMove) {
     if (m_isArrowMove == arrowMove)
         return;
     m_isArrowMove = arrowMove;
-    m_host.motionValueChanged(Value::isArrowMove);
+    Q_EMIT isArrowMoveChanged();
 }
 
 void CoverFlowMotion::setArrowDropplet(double value, const AnimationSpec& curve) {
@@ -84,7 +84,7 @@ void CoverFlowMotion::setArrowDropplet(double value, const AnimationSpec& curve)
         return;
     m_arrowDropplet = value;
     m_arrowDroppletAnimation = curve;
-    m_host.motionValueChanged(Value::arrowDropplet);
+    Q_EMIT arrowDroppletChanged();
 }
 
 // ---- Shared steps

@@ -5,6 +5,7 @@
 #include "popup/AnimationSpec.h"
 #include "popup/ScrollInput.h"
 
+#include <QObject>
 #include <QtGlobal>
 #include <chrono>
 #include <memory>
@@ -19,11 +20,22 @@ double nearestCopy(double target, double position, qsizetype count);
 // snapping to a whole card (one further after a fast fling). The position itself belongs to the
 // host, which also carries out what a new centre card sets off. Every "now" and every delay goes
 // through the scheduler. Main thread only.
-class CoverFlowMotion {
-public:
-    // The published values this class owns.
-    enum class Value { scrollSpeed, scrollDirection, isScrolling, isArrowMove, arrowDropplet };
+class CoverFlowMotion final : public QObject {
+    Q_OBJECT
+    // Normalised scroll speed, 0 to 1, with the curve of its last change.
+    Q_PROPERTY(double scrollSpeed READ scrollSpeed NOTIFY scrollSpeedChanged)
+    Q_PROPERTY(
+        AnimationSpec scrollSpeedAnimation READ scrollSpeedAnimation NOTIFY scrollSpeedChanged)
+    // +1 or -1: the direction of the last move.
+    Q_PROPERTY(double scrollDirection READ scrollDirection NOTIFY scrollDirectionChanged)
+    Q_PROPERTY(bool isScrolling READ isScrolling NOTIFY isScrollingChanged)
+    Q_PROPERTY(bool isArrowMove READ isArrowMove NOTIFY isArrowMoveChanged)
+    // The pulse of an arrow-key move, 0 to 1, with the curve of its last change.
+    Q_PROPERTY(double arrowDropplet READ arrowDropplet NOTIFY arrowDroppletChanged)
+    Q_PROPERTY(AnimationSpec arrowDroppletAnimation READ arrowDroppletAnimation NOTIFY
+                   arrowDroppletChanged)
 
+public:
     class Host {
     public:
         virtual ~Host() = default;
@@ -31,7 +43,6 @@ public:
         virtual double position() const = 0;
         virtual qsizetype currentIndex() const = 0;
         virtual void setPosition(double position, const AnimationSpec& curve) = 0;
-        virtual void motionValueChanged(Value value) = 0;
 
         virtual void playTickSound() = 0;
         virtual void playSettleSound() = 0;
@@ -49,11 +60,12 @@ public:
     static constexpr std::chrono::milliseconds wheelStepInterval{50};
     static constexpr std::chrono::milliseconds settleDelay{350};
 
-    CoverFlowMotion(Host& host, Scheduler& scheduler);
+    CoverFlowMotion(Host& host, Scheduler& scheduler, QObject* parent = nullptr);
 
+    // A scroll-wheel or touchpad event while no tracklist is open.
     void scroll(const ScrollInput& input);
-    // Moves to the card at `index` by the shorter way round.
-    void select(qsizetype index);
+    // Moves to the card at `index` by the shorter way round (a click on a side card).
+    Q_INVOKABLE void select(qsizetype index);
     // One card left (-1) or right (+1).
     void step(int by);
     // Ends every motion at once on the nearest whole card (the tracklist opens).
@@ -76,6 +88,13 @@ public:
     double scrollVelocity() const { return m_scrollVelocity; }
     double peakScrollVelocity() const { return m_peakScrollVelocity; }
     qsizetype lastClickIndex() const { return m_lastClickIndex; }
+
+Q_SIGNALS:
+    void scrollSpeedChanged();
+    void scrollDirectionChanged();
+    void isScrollingChanged();
+    void isArrowMoveChanged();
+    void arrowDroppletChanged();
 
 private:
     void scrollPrecise(const ScrollInput& input);

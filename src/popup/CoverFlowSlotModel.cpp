@@ -7,19 +7,6 @@
 #include "popup/InspectorTracker.h"
 #include "popup/PopupViewModel.h"
 
-namespace {
-constexpr AnimationSpec confirmCurve = AnimationSpec::spring(0.18, 0.7);
-constexpr AnimationSpec flipCurve = AnimationSpec::spring(0.25, 0.7);
-constexpr AnimationSpec fadeCurve = AnimationSpec::easeOut(0.15);
-constexpr AnimationSpec hoverCurve = AnimationSpec::easeOut(0.15);
-constexpr AnimationSpec speedCurve = AnimationSpec::easeOut(1.0);
-
-void follow(AnimatedValue& value, double target, const AnimationSpec& curve, double now) {
-    if (value.target() != target)
-        value.setTarget(target, curve, now);
-}
-} // namespace
-
 // Asks for a new layout at every frame of the window's animation driver while something moves.
 class CoverFlowSlotModel::FrameTicker final : public QAbstractAnimation {
 public:
@@ -134,7 +121,18 @@ void CoverFlowSlotModel::connectInputs() {
     emit inputsChanged();
     const auto onChange = [this] { retarget(); };
     if (m_viewModel) {
-        m_connections << connect(m_viewModel, &PopupViewModel::changed, this, onChange);
+        for (auto signal : {&PopupViewModel::albumsChanged, &PopupViewModel::positionChanged})
+            m_connections << connect(m_viewModel, signal, this, onChange);
+        for (auto signal :
+             {&CoverFlowMotion::scrollSpeedChanged, &CoverFlowMotion::isScrollingChanged,
+              &CoverFlowMotion::isArrowMoveChanged, &CoverFlowMotion::arrowDroppletChanged})
+            m_connections << connect(m_viewModel->motion(), signal, this, onChange);
+        for (auto signal :
+             {&TrackListController::isOpenChanged, &TrackListController::trackListAnimatingChanged,
+              &TrackListController::trackListIsSingleTrackChanged})
+            m_connections << connect(m_viewModel->trackList(), signal, this, onChange);
+        m_connections << connect(m_viewModel->playback(), &PlaybackController::confirmingChanged,
+                                 this, onChange);
         if (m_viewModel->artworkStore())
             m_connections << connect(m_viewModel->artworkStore(), &ArtworkStore::changed, this,
                                      onChange);
@@ -169,8 +167,7 @@ void CoverFlowSlotModel::connectInputs() {
     }
     // What comes on screen shows as it is, without sliding or fading in.
     retarget();
-    for (AnimatedValue* value : animatedValues())
-        value->reset(value->target());
+    m_display.jumpToTargets();
     relayout();
 }
 
@@ -180,7 +177,7 @@ double CoverFlowSlotModel::now() const {
 
 bool CoverFlowSlotModel::trackListShown() const {
     return m_viewModel &&
-           (m_viewModel->trackList().has_value() || m_viewModel->trackListAnimating());
+           (m_viewModel->trackList()->isOpen() || m_viewModel->trackList()->trackListAnimating());
 }
 
 void CoverFlowSlotModel::retarget() {
@@ -188,32 +185,30 @@ void CoverFlowSlotModel::retarget() {
         return relayout();
     const double t = now();
     const PopupViewModel& vm = *m_viewModel;
-    if (vm.position() != m_position.target())
-        m_position.setTarget(vm.position(), vm.positionAnimation(), t);
-    follow(m_scrollSpeed, vm.scrollSpeed(), speedCurve, t);
-    if (vm.arrowDropplet() != m_dropplet.target())
-        m_dropplet.setTarget(vm.arrowDropplet(), vm.arrowDroppletAnimation(), t);
-    follow(m_confirm, vm.confirming() ? 1 : 0, confirmCurve, t);
-    const bool open = vm.trackList().has_value();
-    follow(m_flip, open ? 1 : 0, flipCurve, t);
-    follow(m_trackListFade, open ? 1 : 0, fadeCurve, t);
-
+    const CoverFlowMotion& motion = *vm.motion();
     const auto current = vm.currentAlbum();
-    const bool hovered = m_inspector && current && m_inspector->isHovered(current->id, 0);
-    follow(m_hover, hovered ? 1 : 0, hoverCurve, t);
-    follow(m_tiltX, m_inspector ? m_inspector->tiltX() : 0, hoverCurve, t);
-    follow(m_tiltY, m_inspector ? m_inspector->tiltY() : 0, hoverCurve, t);
+    CoverFlowDisplay::Targets targets;
+    targets.position = vm.position();
+    targets.positionCurve = vm.positionAnimation();
+    targets.scrollSpeed = motion.scrollSpeed();
+    targets.arrowDropplet = motion.arrowDropplet();
+    targets.arrowDroppletCurve = motion.arrowDroppletAnimation();
+    targets.confirming = vm.playback()->confirming();
+    targets.trackListOpen = vm.trackList()->isOpen();
+    targets.hovered = m_inspector && current && m_inspector->isHovered(current->id, 0);
+    targets.tiltX = m_inspector ? m_inspector->tiltX() : 0;
+    targets.tiltY = m_inspector ? m_inspector->tiltY() : 0;
+    targets.captionOn = captionVisible(m_settings->showAlbumText(), trackListShown(),
+                                       motion.isScrolling(), vm.position());
 
     m_captionShown = current && (!m_registry || m_registry->captionModuleEnabled());
-    const bool captionOn = captionVisible(m_settings->showAlbumText(), trackListShown(),
-                                          vm.isScrolling(), vm.position());
     // A caption fading out goes on naming the album it stood under: the centre album changes as
     // a move begins, before its card has come.
-    if (captionOn || m_captionFade.valueAt(t) == 0) {
+    if (targets.captionOn || m_display.captionOpacity(t) == 0) {
         m_captionTitle = current ? current->title : QString();
         m_captionArtist = current ? current->artist : QString();
     }
-    follow(m_captionFade, captionOn ? 1 : 0, fadeCurve, t);
+    m_display.follow(targets, t);
     relayout();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/SettingsStore.h"
-#include "popup/AnimatedValue.h"
 #include "popup/AnimationClock.h"
 #include "popup/CardLook.h"
+#include "popup/CoverFlowDisplay.h"
 #include "popup/CoverFlowHover.h"
 #include "popup/CoverFlowLayout.h"
 #include "popup/FeatureRegistry.h"
@@ -173,8 +173,6 @@ private:
                   QList<int>& changed);
     // Has the covers of the cards on show and of the next card on each side decoded ahead.
     void decodeCoversAhead(qsizetype count, double position);
-    bool settled(double at);
-    std::array<AnimatedValue*, 10> animatedValues();
     void setAnimating(bool animating);
     double now() const;
     bool trackListShown() const;
@@ -189,17 +187,7 @@ private:
     double m_viewWidth = 0;
     double m_viewHeight = 0;
 
-    AnimatedValue m_position;
-    AnimatedValue m_scrollSpeed;
-    AnimatedValue m_dropplet;
-    AnimatedValue m_confirm;
-    AnimatedValue m_flip;
-    AnimatedValue m_trackListFade;
-    AnimatedValue m_hover;
-    AnimatedValue m_tiltX;
-    AnimatedValue m_tiltY;
-    AnimatedValue m_captionFade;
-    std::optional<double> m_lastTarget;
+    CoverFlowDisplay m_display;
 
     double m_card = 0;
     bool m_captionShown = false;

@@ -12,33 +12,19 @@ namespace {
 constexpr double flipPerspective = 0.6;
 } // namespace
 
-bool CoverFlowSlotModel::settled(double at) {
-    for (const AnimatedValue* value : animatedValues())
-        if (!value->settledAt(at))
-            return false;
-    return true;
-}
-
-std::array<AnimatedValue*, 10> CoverFlowSlotModel::animatedValues() {
-    return {&m_position,      &m_scrollSpeed, &m_dropplet, &m_confirm, &m_flip,
-            &m_trackListFade, &m_hover,       &m_tiltX,    &m_tiltY,   &m_captionFade};
-}
-
 void CoverFlowSlotModel::advanceFrame() {
     relayout();
 }
 
 double CoverFlowSlotModel::captionOpacity() const {
-    return m_captionFade.valueAt(now());
+    return m_display.captionOpacity(now());
 }
 
 void CoverFlowSlotModel::relayout() {
     const double t = now();
-    const bool moving = !settled(t);
-    if (!moving) {
-        for (AnimatedValue* value : animatedValues())
-            value->reset(value->target());
-    }
+    const bool moving = !m_display.settledAt(t);
+    if (!moving)
+        m_display.jumpToTargets();
 
     const qsizetype count = m_viewModel ? m_viewModel->albums().size() : 0;
     m_card = m_settings ? cardSide(m_settings->viewSize(), m_settings->windowMode(), m_viewHeight,
@@ -60,16 +46,16 @@ void CoverFlowSlotModel::relayout() {
     if (m_rows > 0) {
         const PopupViewModel& vm = *m_viewModel;
         CoverFlowState state;
-        state.position = m_position.valueAt(t);
+        state.position = m_display.position(t);
         state.card = m_card;
-        state.trackListOpen = vm.trackList().has_value();
-        state.trackListIsSingleTrack = vm.trackListIsSingleTrack();
-        state.isArrowMove = vm.isArrowMove();
-        state.arrowDropplet = m_dropplet.valueAt(t);
-        state.scrollSpeed = m_scrollSpeed.valueAt(t);
-        state.confirmAmount = m_confirm.valueAt(t);
-        state.flipAmount = m_flip.valueAt(t);
-        state.trackListOpacity = m_trackListFade.valueAt(t);
+        state.trackListOpen = vm.trackList()->isOpen();
+        state.trackListIsSingleTrack = vm.trackList()->trackListIsSingleTrack();
+        state.isArrowMove = vm.motion()->isArrowMove();
+        state.arrowDropplet = m_display.arrowDropplet(t);
+        state.scrollSpeed = m_display.scrollSpeed(t);
+        state.confirmAmount = m_display.confirm(t);
+        state.flipAmount = m_display.flip(t);
+        state.trackListOpacity = m_display.trackListOpacity(t);
         decodeCoversAhead(count, state.position);
         for (const CoverFlowSlot& slot : coverFlowSlots(count, state.position)) {
             const int row = static_cast<int>(((slot.position % cardCount) + cardCount) % cardCount);
@@ -92,9 +78,9 @@ void CoverFlowSlotModel::fillCard(Card& card, const CoverFlowSlot& slot,
     card.albumIndex = slot.index;
 
     const bool centre = std::abs(place.distance) < 0.5;
-    const double hover = centre && !place.flipped ? m_hover.valueAt(t) : 0;
-    const double tiltX = m_tiltX.valueAt(t);
-    const double tiltY = m_tiltY.valueAt(t);
+    const double hover = centre && !place.flipped ? m_display.hover(t) : 0;
+    const double tiltX = m_display.tiltX(t);
+    const double tiltY = m_display.tiltY(t);
     const CardFace face = cardFace(place.centrality, hover);
     const double side = state.card;
     const QPointF middle(m_viewWidth / 2, m_viewHeight / 2);
@@ -113,9 +99,9 @@ void CoverFlowSlotModel::fillCard(Card& card, const CoverFlowSlot& slot,
     const double frontOpacity = place.flip < 0.5 ? place.opacity * (1 - place.flip) : 0;
 
     // The back turns in from edge-on as the front turns away; hovered, it tilts to the pointer.
-    const bool backShown = centre && place.flip > 0.5 && m_viewModel->trackList().has_value();
+    const bool backShown = centre && place.flip > 0.5 && m_viewModel->trackList()->isOpen();
     // The hover of the current album, eased as the front's is; the back shows only for it.
-    const double backHover = backShown ? m_hover.valueAt(t) : 0;
+    const double backHover = backShown ? m_display.hover(t) : 0;
     const QPointF backCentre(backSide / 2, backSide / 2);
     const double backEye = eyeDistance(QSizeF(backSide, backSide), flipPerspective);
     const QMatrix4x4 back =

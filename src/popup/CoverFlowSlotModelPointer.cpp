@@ -6,10 +6,10 @@ void CoverFlowSlotModel::click(int row) {
         return;
     switch (cardClick(m_cards[row].place)) {
     case CardClick::confirm:
-        m_viewModel->confirm();
+        m_viewModel->playback()->confirm();
         break;
     case CardClick::select:
-        m_viewModel->select(m_cards[row].albumIndex);
+        m_viewModel->motion()->select(m_cards[row].albumIndex);
         break;
     case CardClick::none:
         break;
@@ -21,9 +21,9 @@ HoverContext CoverFlowSlotModel::hoverContext() const {
     context.view = QSizeF(m_viewWidth, m_viewHeight);
     context.card = m_card;
     if (m_viewModel) {
-        context.trackListOpen = m_viewModel->trackList().has_value();
-        context.flippedSize = m_viewModel->trackListIsSingleTrack() ? 300 : 500;
-        context.isScrolling = m_viewModel->isScrolling();
+        context.trackListOpen = m_viewModel->trackList()->isOpen();
+        context.flippedSize = m_viewModel->trackList()->trackListIsSingleTrack() ? 300 : 500;
+        context.isScrolling = m_viewModel->motion()->isScrolling();
         context.hasAlbums = !m_viewModel->albums().isEmpty();
         if (const auto current = m_viewModel->currentAlbum())
             context.currentAlbumID = current->id;

@@ -20,14 +20,14 @@ PopupCoordinator::PopupCoordinator(PopupPanelController& panel, const SettingsSt
     : m_panel(panel), m_settings(settings), m_registry(registry) {}
 
 bool PopupCoordinator::trackListOpen() const {
-    return m_viewModel && m_viewModel->trackList().has_value();
+    return m_viewModel && m_viewModel->trackList()->isOpen();
 }
 
 void PopupCoordinator::confirmOrPlaySelected() {
     if (trackListOpen())
-        m_viewModel->playSelectedTrack();
+        m_viewModel->trackList()->playSelectedTrack();
     else
-        m_viewModel->confirm();
+        m_viewModel->playback()->confirm();
 }
 
 void PopupCoordinator::flagsChanged(const KeyEvent& event) {
@@ -69,7 +69,7 @@ bool PopupCoordinator::handleKeyDown(const KeyEvent& event) {
     }
     if (!trackListOpen()) {
         if (event.keyCode == rightArrow || event.keyCode == leftArrow) {
-            m_viewModel->step(event.keyCode == rightArrow ? 1 : -1);
+            m_viewModel->motion()->step(event.keyCode == rightArrow ? 1 : -1);
             return true;
         }
         return false;
@@ -77,11 +77,11 @@ bool PopupCoordinator::handleKeyDown(const KeyEvent& event) {
     switch (event.keyCode) {
     case rightArrow:
     case downArrow:
-        m_viewModel->moveTrackSelection(1);
+        m_viewModel->trackList()->moveTrackSelection(1);
         return true;
     case leftArrow:
     case upArrow:
-        m_viewModel->moveTrackSelection(-1);
+        m_viewModel->trackList()->moveTrackSelection(-1);
         return true;
     default:
         return false;
@@ -94,7 +94,7 @@ void PopupCoordinator::toggleTrackList() {
     if (trackListOpen())
         m_panel.closeTrackListAnimated();
     else
-        m_viewModel->openTrackList();
+        m_viewModel->trackList()->openTrackList();
 }
 
 bool PopupCoordinator::scrollWheel(const ScrollInput& input) {
@@ -102,7 +102,7 @@ bool PopupCoordinator::scrollWheel(const ScrollInput& input) {
         return true;
     if (trackListOpen())
         return false;
-    m_viewModel->scroll(input);
+    m_viewModel->motion()->scroll(input);
     return true;
 }
 
@@ -117,7 +117,7 @@ bool PopupCoordinator::handleMagnify(ScrollPhases phase, double magnification) {
     bool used = false;
     if (!trackListOpen() && m_magnifyAccumulated > pinchThreshold) {
         m_magnifyAccumulated = 0;
-        m_viewModel->openTrackList();
+        m_viewModel->trackList()->openTrackList();
         used = true;
     } else if (trackListOpen() && m_magnifyAccumulated < -pinchThreshold) {
         m_magnifyAccumulated = 0;

@@ -216,7 +216,7 @@ void PopupPanelController::closeTrackListAnimated() {
     restoreNormalFrame();
     animateAlpha(1, trackListFadeIn);
     if (m_viewModel)
-        m_viewModel->prefetchArtwork();
+        m_viewModel->loader()->prefetchArtwork();
 }
 
 void PopupPanelController::positionOnPointerScreen() {
@@ -241,7 +241,7 @@ void PopupPanelController::panelResignedKey() {
     m_resignCheck.schedule(m_scheduler, resignCheckDelay, [this] {
         if (!m_surface || m_surface->applicationHasFocusWindow() || !m_surface->isVisible())
             return;
-        const bool trackListOpen = m_viewModel && m_viewModel->trackList().has_value();
+        const bool trackListOpen = m_viewModel && m_viewModel->trackList()->isOpen();
         if (trackListOpen)
             closeTrackListAnimated();
         else
@@ -251,5 +251,5 @@ void PopupPanelController::panelResignedKey() {
 
 void PopupPanelController::closeTrackListOfViewModel() {
     if (m_viewModel)
-        m_viewModel->closeTrackList();
+        m_viewModel->trackList()->closeTrackList();
 }

@@ -9,11 +9,16 @@ PopupViewLayout::PopupViewLayout(QObject* parent) : QObject(parent) {}
 void PopupViewLayout::setViewModel(PopupViewModel* model) {
     if (m_viewModel == model)
         return;
-    disconnect(m_modelConnection);
+    for (const auto& connection : std::as_const(m_modelConnections))
+        disconnect(connection);
+    m_modelConnections.clear();
     m_viewModel = model;
-    if (model)
-        m_modelConnection =
-            connect(model, &PopupViewModel::changed, this, &PopupViewLayout::changed);
+    if (model) {
+        m_modelConnections << connect(model, &PopupViewModel::albumsChanged, this,
+                                      &PopupViewLayout::changed);
+        for (auto signal : {&AlbumLoader::isLoadingChanged, &AlbumLoader::loadErrorChanged})
+            m_modelConnections << connect(model->loader(), signal, this, &PopupViewLayout::changed);
+    }
     emit changed();
 }
 
@@ -37,11 +42,11 @@ double PopupViewLayout::verticalMargin() const {
 }
 
 bool PopupViewLayout::showsLoading() const {
-    return m_viewModel && m_viewModel->albums().isEmpty() && m_viewModel->isLoading();
+    return m_viewModel && m_viewModel->albums().isEmpty() && m_viewModel->loader()->isLoading();
 }
 
 QString PopupViewLayout::errorText() const {
-    if (!m_viewModel || !m_viewModel->albums().isEmpty() || m_viewModel->isLoading())
+    if (!m_viewModel || !m_viewModel->albums().isEmpty() || m_viewModel->loader()->isLoading())
         return {};
-    return m_viewModel->loadError().value_or(QString());
+    return m_viewModel->loader()->loadError().value_or(QString());
 }

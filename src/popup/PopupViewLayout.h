@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -40,6 +41,6 @@ signals:
 private:
     QPointer<PopupViewModel> m_viewModel;
     QPointer<SettingsStore> m_settings;
-    QMetaObject::Connection m_modelConnection;
+    QList<QMetaObject::Connection> m_modelConnections;
     QMetaObject::Connection m_settingsConnection;
 };

@@ -46,10 +46,15 @@ QHash<int, QByteArray> TrackListModel::roleNames() const {
 void TrackListModel::setViewModel(PopupViewModel* model) {
     if (m_viewModel == model)
         return;
-    disconnect(m_connection);
+    for (const auto& connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
     m_viewModel = model;
     if (model)
-        m_connection = connect(model, &PopupViewModel::changed, this, &TrackListModel::sync);
+        for (auto signal : {&TrackListController::stateChanged,
+                            &TrackListController::trackListIsSingleTrackChanged,
+                            &TrackListController::trackListVideoURLChanged})
+            m_connections << connect(model->trackList(), signal, this, &TrackListModel::sync);
     emit viewModelChanged();
     sync();
 }
@@ -77,23 +82,23 @@ void TrackListModel::setViewportHeight(double height) {
 }
 
 QString TrackListModel::albumTitle() const {
-    const auto& list = m_viewModel ? m_viewModel->trackList() : std::nullopt;
+    const auto& list = m_viewModel ? m_viewModel->trackList()->state() : std::nullopt;
     return list ? list->album.title : QString();
 }
 
 QString TrackListModel::albumArtist() const {
-    const auto& list = m_viewModel ? m_viewModel->trackList() : std::nullopt;
+    const auto& list = m_viewModel ? m_viewModel->trackList()->state() : std::nullopt;
     return list ? list->album.artist : QString();
 }
 
 bool TrackListModel::isSingleTrack() const {
-    return m_viewModel && m_viewModel->trackListIsSingleTrack();
+    return m_viewModel && m_viewModel->trackList()->trackListIsSingleTrack();
 }
 
 QUrl TrackListModel::videoUrl() const {
-    if (!m_viewModel || !m_viewModel->trackListVideoURL())
+    if (!m_viewModel || !m_viewModel->trackList()->trackListVideoURL())
         return {};
-    const QUrl& url = *m_viewModel->trackListVideoURL();
+    const QUrl& url = *m_viewModel->trackList()->trackListVideoURL();
     return canvasAllowed(url, m_canvasOrigins) ? url : QUrl();
 }
 
@@ -127,7 +132,7 @@ void TrackListModel::opened() {
 
 void TrackListModel::sync() {
     const std::optional<TrackListState> state =
-        m_viewModel ? m_viewModel->trackList() : std::nullopt;
+        m_viewModel ? m_viewModel->trackList()->state() : std::nullopt;
     const bool open = state.has_value();
     if (open && !m_open)
         opened();
@@ -183,11 +188,11 @@ void TrackListModel::hoverRow(int row, QPointF screen) {
     }
     // Raised before the call: the selection change arrives while it runs.
     m_suppressNextScroll = true;
-    if (!m_viewModel->hoverTrack(row))
+    if (!m_viewModel->trackList()->hoverTrack(row))
         m_suppressNextScroll = false;
 }
 
 void TrackListModel::clickRow(int row) {
     if (m_viewModel)
-        m_viewModel->playTrack(row);
+        m_viewModel->trackList()->playTrack(row);
 }

@@ -111,7 +111,7 @@ private:
 
     QPointer<PopupViewModel> m_viewModel;
     QPointer<AnimationClock> m_clock;
-    QMetaObject::Connection m_connection;
+    QList<QMetaObject::Connection> m_connections;
     QStringList m_canvasOrigins;
     double m_viewportHeight = 0;
 

@@ -130,7 +130,7 @@ TEST_F(MurrelowApplicationTest, TheShortcutSummonsTheLibraryAndConfirmPlaysTheCe
     ASSERT_TRUE(QTest::qWaitFor([this] { return panelShowsAlbums(); }, 10000));
     const Album centre = *application.popup().currentAlbum();
 
-    application.popup().confirm();
+    application.popup().playback()->confirm();
     ASSERT_TRUE(QTest::qWaitFor(
         [this] { return music.playerState() == FakeMusicApp::PlayerState::playing; }, 10000));
     const QStringList expected =

@@ -30,7 +30,7 @@ TEST_F(AlbumRefreshTest, ASnapshotShowsAtOnceAndTheRefreshSavesItAgain) {
 
     EXPECT_EQ(idsOnShow(), (QStringList{"a0", "a1", "a2"}));
     EXPECT_EQ(model->position(), 0);
-    EXPECT_FALSE(model->isLoading());
+    EXPECT_FALSE(model->loader()->isLoading());
 
     scheduler.advance(5s);
     answer(albums("a", 0, 3), false);
@@ -49,19 +49,19 @@ TEST_F(AlbumRefreshTest, PagesFortyAtATimeToTheEndOfAPlaylist) {
     create();
     pages().hold();
     model->prepareForShow();
-    EXPECT_TRUE(model->isLoading());
+    EXPECT_TRUE(model->loader()->isLoading());
 
     answer(albums("a", 0, 40), true);
     EXPECT_EQ(model->albums().size(), 40) << "each page shows as it arrives";
-    EXPECT_FALSE(model->isLoading()) << "the first fill ends the loading state";
-    EXPECT_TRUE(model->hasMore());
+    EXPECT_FALSE(model->loader()->isLoading()) << "the first fill ends the loading state";
+    EXPECT_TRUE(model->loader()->hasMore());
     answer(albums("a", 40, 40), true);
     answer(albums("a", 80, 15), false);
 
     EXPECT_EQ(pageRequests(), (QList<std::pair<qint64, qint64>>{{0, 40}, {40, 40}, {80, 40}}));
     EXPECT_EQ(model->albums().size(), 95);
-    EXPECT_FALSE(model->hasMore());
-    EXPECT_FALSE(model->isRefreshing());
+    EXPECT_FALSE(model->loader()->hasMore());
+    EXPECT_FALSE(model->loader()->isRefreshing());
     const auto saved = storedSnapshot();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->albums.size(), 95);
@@ -97,7 +97,7 @@ TEST_F(AlbumRefreshTest, TheLibraryIsReloadedCompleteAfterPaging) {
     EXPECT_EQ(model->albums().size(), 43);
     EXPECT_EQ(model->albums().last().id, "late") << "merging only appends";
     EXPECT_EQ(storedSnapshot()->albums.size(), 43);
-    EXPECT_FALSE(model->isRefreshing());
+    EXPECT_FALSE(model->loader()->isRefreshing());
 }
 
 TEST_F(AlbumRefreshTest, AnUnchangedLibrarySkipsTheReload) {
@@ -178,11 +178,11 @@ TEST_F(AlbumRefreshTest, AFailedPageShowsItsErrorAndEndsPaging) {
     answer(albums("a", 0, 40), true);
     pages().fail(MusicServiceError::sourceUnavailable("The playlist is gone."));
     runPosted();
-    EXPECT_EQ(model->loadError(), "The playlist is gone.");
-    EXPECT_FALSE(model->isLoading());
+    EXPECT_EQ(model->loader()->loadError(), "The playlist is gone.");
+    EXPECT_FALSE(model->loader()->isLoading());
     EXPECT_EQ(model->albums().size(), 40) << "albums already applied stay";
     EXPECT_EQ(storedSnapshot()->albums.size(), 40);
-    EXPECT_FALSE(model->isRefreshing());
+    EXPECT_FALSE(model->loader()->isRefreshing());
 }
 
 TEST_F(AlbumRefreshTest, ACompleteReloadAfterPagingStoppedEarlyRemovesNothingItLists) {
@@ -208,7 +208,7 @@ TEST_F(AlbumRefreshTest, AResetDuringARefreshDropsItsPagesAndSavesNothing) {
     answer(albums("a", 40, 40), true);
     EXPECT_TRUE(model->albums().isEmpty());
     EXPECT_FALSE(storedSnapshot());
-    EXPECT_FALSE(model->isRefreshing()) << "the guard is released";
+    EXPECT_FALSE(model->loader()->isRefreshing()) << "the guard is released";
     EXPECT_EQ(pages().callCount(), 2) << "no further page is asked for";
 
     model->prepareForShow();
@@ -226,7 +226,7 @@ TEST_F(AlbumRefreshTest, AResetDuringTheCompleteReloadDropsItsAlbums) {
     model->resetForReload();
     answer(albums("a", 0, 5), false);
     EXPECT_TRUE(model->albums().isEmpty());
-    EXPECT_FALSE(model->isRefreshing());
+    EXPECT_FALSE(model->loader()->isRefreshing());
 }
 
 TEST_F(AlbumRefreshTest, ASecondShowDuringARefreshStartsNoSecondRefresh) {

@@ -9,7 +9,8 @@
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
-using Value = CoverFlowMotion::Value;
+// The published values of the motion, by the signal that announced a change.
+enum class Value { scrollSpeed, scrollDirection, isScrolling, isArrowMove, arrowDropplet };
 using Curve = AnimationSpec::Curve;
 
 // A list of albums reduced to its count and position; records what the motion sets off.
@@ -28,7 +29,6 @@ public:
         lastCurve = curve;
         ++positionSets;
     }
-    void motionValueChanged(Value value) override { changes.append(value); }
     void playTickSound() override { ++ticks; }
     void playSettleSound() override { ++settleSounds; }
     void prefetchArtwork() override { ++artworkPrefetches; }
@@ -85,6 +85,17 @@ struct Rig {
             scheduler.advance(event.after);
             motion.scroll(event.input);
         }
+    }
+
+    Rig() {
+        const auto record = [this](void (CoverFlowMotion::*signal)(), Value value) {
+            QObject::connect(&motion, signal, [this, value] { host.changes.append(value); });
+        };
+        record(&CoverFlowMotion::scrollSpeedChanged, Value::scrollSpeed);
+        record(&CoverFlowMotion::scrollDirectionChanged, Value::scrollDirection);
+        record(&CoverFlowMotion::isScrollingChanged, Value::isScrolling);
+        record(&CoverFlowMotion::isArrowMoveChanged, Value::isArrowMove);
+        record(&CoverFlowMotion::arrowDroppletChanged, Value::arrowDropplet);
     }
 
     FakeMotionHost host;

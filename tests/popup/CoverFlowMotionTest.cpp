@@ -153,4 +153,15 @@ TEST_F(CoverFlowMotionTest, NothingHappensWithoutAlbums) {
     EXPECT_EQ(host.ticks + host.artworkPrefetches + host.loadMoreChecks + host.settled, 0);
 }
 
+TEST_F(CoverFlowMotionTest, EachValueAnnouncesOnlyItsOwnRealChanges) {
+    motion.step(1);
+    EXPECT_EQ(host.changes,
+              (QList<Value>{Value::isArrowMove, Value::isScrolling, Value::arrowDropplet}));
+    host.changes.clear();
+    motion.step(1);
+    EXPECT_TRUE(host.changes.isEmpty()) << "a second step in the same way changes no value";
+    motion.step(-1);
+    EXPECT_EQ(host.changes, QList<Value>{Value::scrollDirection});
+}
+
 } // namespace

@@ -76,7 +76,7 @@ TEST_F(CoverFlowSlotModelTest, FewAlbumsRepeatAndNoHeightMeansNoCards) {
 TEST_F(CoverFlowSlotModelTest, CardsSlideAlongThePublishedCurve) {
     showAlbums(20);
     const int next = cards.rowOfSlot(1);
-    model->select(1); // eases out over 0.15 s
+    model->motion()->select(1); // eases out over 0.15 s
     EXPECT_EQ(model->position(), 1);
     cards.advanceFrame();
     EXPECT_NEAR(cards.placement(next).distance, 1, 1e-9) << "the cards have not moved yet";
@@ -94,7 +94,7 @@ TEST_F(CoverFlowSlotModelTest, CardsSlideAlongThePublishedCurve) {
 TEST_F(CoverFlowSlotModelTest, ARowKeepsItsCardWhileTheFlowScrolls) {
     showAlbums(20);
     const int row = cards.rowOfSlot(1);
-    model->select(1);
+    model->motion()->select(1);
     advance(1s);
     EXPECT_EQ(cards.rowOfSlot(0), row);
     EXPECT_EQ(cards.index(row).data(CoverFlowSlotModel::AlbumIdRole).toString(), "a1");
@@ -106,7 +106,7 @@ TEST_F(CoverFlowSlotModelTest, ClicksSelectSideCardsAndConfirmTheCentre) {
     EXPECT_EQ(model->position(), 2);
     advance(1s);
     cards.click(cards.rowOfSlot(0));
-    EXPECT_TRUE(model->confirming());
+    EXPECT_TRUE(model->playback()->confirming());
     cards.click(cards.rowOfSlot(4));
     EXPECT_EQ(model->position(), 2) << "the outermost cards take no clicks";
 }
@@ -128,12 +128,12 @@ TEST_F(CoverFlowSlotModelTest, CaptionShowsTheCentreAlbumAtRest) {
     EXPECT_TRUE(cards.captionShown());
     EXPECT_EQ(cards.captionTitle(), "a0");
     EXPECT_DOUBLE_EQ(cards.captionOpacity(), 1);
-    model->step(1);
-    EXPECT_TRUE(model->isScrolling());
+    model->motion()->step(1);
+    EXPECT_TRUE(model->motion()->isScrolling());
     advance(150ms);
     EXPECT_DOUBLE_EQ(cards.captionOpacity(), 0);
     advance(1s);
-    EXPECT_FALSE(model->isScrolling());
+    EXPECT_FALSE(model->motion()->isScrolling());
     EXPECT_DOUBLE_EQ(cards.captionOpacity(), 1);
     EXPECT_EQ(cards.captionTitle(), "a1");
 }
@@ -160,7 +160,7 @@ TEST_F(CoverFlowSlotModelTest, TheBacksGlowAndTiltEaseInWhenTheSingleTrackIsHove
     QList<Album> list = albums("a", 0, 5);
     list[0].trackID = list[0].id;
     showAlbums(list);
-    model->openTrackList();
+    model->trackList()->openTrackList();
     advance(1s);
     ASSERT_TRUE(cards.backShown());
     const QMatrix4x4 resting = cards.backTransform();

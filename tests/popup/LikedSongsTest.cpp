@@ -43,8 +43,8 @@ TEST_F(LikedSongsTest, TheFirstPageFillsTheListSavesItAndCentresTheNowPlayingAlb
     EXPECT_EQ(pageRequests(K::spotify), (QList<std::pair<qint64, qint64>>{{0, 40}}));
     EXPECT_EQ(model->albums().size(), 6);
     EXPECT_EQ(model->position(), 3) << "found by the grouping key of a single track";
-    EXPECT_TRUE(model->hasMore());
-    EXPECT_FALSE(model->isLoading());
+    EXPECT_TRUE(model->loader()->hasMore());
+    EXPECT_FALSE(model->loader()->isLoading());
     const auto saved = storedSnapshot(K::spotify);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->source, Source::likedSongs);
@@ -60,7 +60,7 @@ TEST_F(LikedSongsTest, WithAlbumsOnShowOnlyNewAlbumsAreAddedAndTheCentreStays) {
     runPosted();
     EXPECT_EQ(idsOnShow(), (QStringList{"s0", "s1", "s2", "s3", "s4"}));
     EXPECT_EQ(model->position(), 0);
-    EXPECT_FALSE(model->hasMore());
+    EXPECT_FALSE(model->loader()->hasMore());
 }
 
 TEST_F(LikedSongsTest, AFailedLogInCheckShowsTheSpotifyMessage) {
@@ -68,10 +68,10 @@ TEST_F(LikedSongsTest, AFailedLogInCheckShowsTheSpotifyMessage) {
     spotify().ops.ensureAuthorized.queueFailure(MusicServiceError::spotifyNotAuthorized());
     model->prepareForShow();
     runPosted();
-    EXPECT_EQ(model->loadError(),
+    EXPECT_EQ(model->loader()->loadError(),
               "Murrelow needs you to log in to Spotify again to show your albums.");
     EXPECT_TRUE(model->albums().isEmpty());
-    EXPECT_FALSE(model->isLoading());
+    EXPECT_FALSE(model->loader()->isLoading());
     EXPECT_EQ(pages().callCount(), 0);
 }
 
@@ -81,7 +81,7 @@ TEST_F(LikedSongsTest, AnEmptyFirstPageStillSavesASnapshot) {
     ASSERT_TRUE(saved);
     EXPECT_TRUE(saved->albums.isEmpty());
     EXPECT_EQ(model->position(), 0);
-    EXPECT_FALSE(model->isLoading());
+    EXPECT_FALSE(model->loader()->isLoading());
 }
 
 TEST_F(LikedSongsTest, FurtherPagesLoadOnlyNearTheEndOfTheList) {
@@ -98,18 +98,18 @@ TEST_F(LikedSongsTest, FurtherPagesLoadOnlyNearTheEndOfTheList) {
         showFirstPage(40, c.hasMore, c.centre);
         ASSERT_EQ(model->currentIndex(), c.centre);
         pages().hold();
-        model->loadMoreIfNeeded();
-        model->loadMoreIfNeeded();
+        model->loader()->loadMoreIfNeeded();
+        model->loader()->loadMoreIfNeeded();
         const auto requests = pageRequests(K::spotify).mid(1);
         EXPECT_EQ(requests.size(), c.loads ? 1 : 0) << "centre " << c.centre;
         if (c.loads) {
             EXPECT_EQ(requests[0], (std::pair<qint64, qint64>{40, 40}));
-            EXPECT_TRUE(model->isPaging());
+            EXPECT_TRUE(model->loader()->isPaging());
             pages().resolve(AlbumPage{liked(38, 10), false}); // repeats two
             EXPECT_EQ(model->albums().size(), 48);
             EXPECT_EQ(model->currentAlbum()->id, QStringLiteral("s%1").arg(c.centre));
-            EXPECT_FALSE(model->isPaging());
-            EXPECT_FALSE(model->hasMore());
+            EXPECT_FALSE(model->loader()->isPaging());
+            EXPECT_FALSE(model->loader()->hasMore());
             EXPECT_EQ(storedSnapshot(K::spotify)->albums.size(), 48);
         }
         pages().hold(false);
@@ -119,22 +119,22 @@ TEST_F(LikedSongsTest, FurtherPagesLoadOnlyNearTheEndOfTheList) {
 TEST_F(LikedSongsTest, AFailedFurtherPageOnlyEndsPaging) {
     showFirstPage(40, true, 35);
     pages().queueFailure(MusicServiceError::sourceUnavailable("offline"));
-    model->loadMoreIfNeeded();
-    EXPECT_FALSE(model->isPaging());
-    EXPECT_FALSE(model->loadError());
-    EXPECT_TRUE(model->hasMore());
+    model->loader()->loadMoreIfNeeded();
+    EXPECT_FALSE(model->loader()->isPaging());
+    EXPECT_FALSE(model->loader()->loadError());
+    EXPECT_TRUE(model->loader()->hasMore());
     EXPECT_EQ(model->albums().size(), 40);
 }
 
 TEST_F(LikedSongsTest, AFurtherPageAskedForBeforeAResetIsDropped) {
     showFirstPage(40, true, 35);
     pages().hold();
-    model->loadMoreIfNeeded();
+    model->loader()->loadMoreIfNeeded();
     model->resetForReload();
-    EXPECT_FALSE(model->isPaging());
+    EXPECT_FALSE(model->loader()->isPaging());
     pages().resolve(AlbumPage{liked(40, 5), false});
     EXPECT_TRUE(model->albums().isEmpty());
-    EXPECT_FALSE(model->isPaging());
+    EXPECT_FALSE(model->loader()->isPaging());
 }
 
 // Kept as the offset rule has it: a further page asks from the number of albums on show, also
@@ -148,13 +148,13 @@ TEST_F(LikedSongsTest, APlaylistRefreshStillPagingLetsFurtherPagesLoadAlongside)
     pages().resolve(AlbumPage{liked(0, 40), true});
     runPosted();
     ASSERT_EQ(model->currentIndex(), 35);
-    model->loadMoreIfNeeded();
+    model->loader()->loadMoreIfNeeded();
     EXPECT_EQ(pageRequests(K::spotify).last(), (std::pair<qint64, qint64>{40, 40}));
     pages().resolve(AlbumPage{liked(40, 40), true}); // the refresh's second page
     runPosted();
     pages().resolve(AlbumPage{liked(40, 40), true}); // the further page: nothing new
     EXPECT_EQ(model->albums().size(), 80);
-    EXPECT_FALSE(model->isPaging());
+    EXPECT_FALSE(model->loader()->isPaging());
     pages().resolve(AlbumPage{liked(80, 1), false});
     runPosted();
     EXPECT_EQ(model->albums().size(), 81);

@@ -22,7 +22,7 @@ void PanelFixture::createPanel() {
     model = std::make_unique<PopupViewModel>(settings, services, snapshots, artworkCache,
                                              controller, sounds, scheduler);
     waitForSnapshotRead();
-    model->setMouseLocator([] { return QPointF(5, 5); });
+    model->trackList()->setMouseLocator([] { return QPointF(5, 5); });
     controller.attachViewModel(*model);
     controller.ensurePanel();
 }
@@ -32,8 +32,8 @@ void PanelFixture::openTrackList(int count) {
     for (int i = 0; i < count; ++i)
         tracks[i].id = QStringLiteral("t%1").arg(i);
     appleMusic().ops.forceLoadTracks.setResult(tracks);
-    model->openTrackList();
+    model->trackList()->openTrackList();
     scheduler.advance(400ms);
-    ASSERT_TRUE(model->trackList());
-    ASSERT_EQ(model->trackList()->tracks.size(), count);
+    ASSERT_TRUE(model->trackList()->state());
+    ASSERT_EQ(model->trackList()->state()->tracks.size(), count);
 }

@@ -14,7 +14,7 @@ protected:
     void createPanel();
     // Opens the centre album's tracklist with `count` tracks and waits until they show.
     void openTrackList(int count = 5);
-    bool trackListOpen() const { return model->trackList().has_value(); }
+    bool trackListOpen() const { return model->trackList()->state().has_value(); }
     FakePanelSurface& surface() { return *m_surface; }
 
     PopupPanelController controller;

@@ -30,7 +30,7 @@ protected:
         return used;
     }
     double position() const { return model->position(); }
-    qint64 selectedTrack() const { return model->trackList()->selectedIndex; }
+    qint64 selectedTrack() const { return model->trackList()->state()->selectedIndex; }
 };
 
 TEST_F(PopupCoordinatorTest, EscapeClosesTheTrackListThenHidesThePanel) {

@@ -158,7 +158,7 @@ TEST_F(PopupPanelControllerTest, DismissAfterPlayOfAHiddenPanelOnlyClosesTheTrac
     controller.hide();
     controller.hide(); // at once
     ASSERT_FALSE(surface().visible);
-    model->openTrackList();
+    model->trackList()->openTrackList();
     controller.dismissAfterPlay();
     EXPECT_FALSE(trackListOpen());
     EXPECT_FALSE(surface().visible);

@@ -35,7 +35,7 @@ PopupViewModel& PopupViewModelFixture::createWithoutWaiting() {
 }
 
 void PopupViewModelFixture::waitForSnapshotRead() {
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !model->isReadingSnapshot(); }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !model->loader()->isReadingSnapshot(); }));
 }
 
 void PopupViewModelFixture::runPosted() {

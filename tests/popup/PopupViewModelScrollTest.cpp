@@ -20,14 +20,14 @@ TEST_F(PopupViewModelScrollTest, AMovePublishesThePositionWithItsCurveAndTicksOn
     showAlbums();
     QSignalSpy positionChanges(model.get(), &PopupViewModel::positionChanged);
 
-    model->scroll({false, {}, {}, 0, -3});
+    model->motion()->scroll({false, {}, {}, 0, -3});
     EXPECT_EQ(model->position(), 1);
     EXPECT_EQ(model->positionAnimation(), AnimationSpec::easeOut(0.25));
-    EXPECT_EQ(model->scrollSpeed(), 0.5);
+    EXPECT_EQ(model->motion()->scrollSpeed(), 0.5);
     EXPECT_EQ(positionChanges.count(), 1);
     EXPECT_EQ(soundPlayer.kinds(), QList<SoundKind>{SoundKind::tick});
 
-    model->select(7);
+    model->motion()->select(7);
     EXPECT_EQ(model->position(), -3);
     EXPECT_EQ(model->positionAnimation(), AnimationSpec::easeOut(0.15));
     EXPECT_EQ(model->currentIndex(), 7);
@@ -36,7 +36,7 @@ TEST_F(PopupViewModelScrollTest, AMovePublishesThePositionWithItsCurveAndTicksOn
 
 TEST_F(PopupViewModelScrollTest, ListChangesMoveThePositionWithoutAnimation) {
     showAlbums();
-    model->step(1);
+    model->motion()->step(1);
     ASSERT_EQ(model->positionAnimation(), AnimationSpec::spring(0.18, 0.7));
     model->resetForReload();
     EXPECT_EQ(model->position(), 0);
@@ -46,13 +46,13 @@ TEST_F(PopupViewModelScrollTest, ListChangesMoveThePositionWithoutAnimation) {
 TEST_F(PopupViewModelScrollTest, ASettledMotionLooksUpTheCentreAlbumsCanvas) {
     showAlbums(K::spotify);
     spotify().ops.loadTracks.setResult({AlbumTrack{.id = "t1"}});
-    model->step(1);
+    model->motion()->step(1);
     scheduler.advance(349ms);
     EXPECT_EQ(spotify().ops.loadCanvasURLs.callCount(), 0);
     scheduler.advance(1ms);
     ASSERT_EQ(spotify().ops.loadCanvasURLs.callCount(), 1);
     EXPECT_EQ(std::get<0>(spotify().ops.loadCanvasURLs.lastCall()).id, "s1");
-    EXPECT_FALSE(model->isScrolling());
+    EXPECT_FALSE(model->motion()->isScrolling());
 }
 
 } // namespace

@@ -2,8 +2,6 @@
 #include "model/ArtworkStore.h"
 #include "model/MusicServiceError.h"
 
-#include "support/QueueHold.h"
-
 #include <QSignalSpy>
 #include <QTest>
 
@@ -84,32 +82,32 @@ TEST_F(PopupViewModelStateTest, ResetEmptiesTheListUnderANewGenerationAndKeepsTh
     appleMusic().ops.loadAlbums.setFailure(MusicServiceError::sourceUnavailable("offline"));
     model->prepareForShow();
     runPosted();
-    ASSERT_EQ(model->loadError(), "offline");
-    const quint64 generation = model->refreshGeneration();
+    ASSERT_EQ(model->loader()->loadError(), "offline");
+    const quint64 generation = model->loader()->refreshGeneration();
     model->artworkStore()->setSuspendPublishing(true); // as while a tracklist is open
 
-    QSignalSpy changes(model.get(), &PopupViewModel::changed);
+    QSignalSpy changes(model.get(), &PopupViewModel::albumsChanged);
     model->resetForReload();
 
     EXPECT_TRUE(model->albums().isEmpty());
     EXPECT_EQ(model->position(), 0);
-    EXPECT_EQ(model->refreshGeneration(), generation + 1);
-    EXPECT_FALSE(model->hasMore());
-    EXPECT_FALSE(model->isPaging());
-    EXPECT_EQ(model->scrollSpeed(), 0);
-    EXPECT_FALSE(model->trackList());
-    EXPECT_FALSE(model->trackListAnimating());
-    EXPECT_FALSE(model->trackListVideoURL());
+    EXPECT_EQ(model->loader()->refreshGeneration(), generation + 1);
+    EXPECT_FALSE(model->loader()->hasMore());
+    EXPECT_FALSE(model->loader()->isPaging());
+    EXPECT_EQ(model->motion()->scrollSpeed(), 0);
+    EXPECT_FALSE(model->trackList()->state());
+    EXPECT_FALSE(model->trackList()->trackListAnimating());
+    EXPECT_FALSE(model->trackList()->trackListVideoURL());
     EXPECT_FALSE(model->artworkStore()->suspendPublishing())
         << "covers must not stay held back after a reset";
-    EXPECT_EQ(model->loadError(), "offline") << "the next show clears it";
+    EXPECT_EQ(model->loader()->loadError(), "offline") << "the next show clears it";
     EXPECT_FALSE(changes.isEmpty());
 }
 
 TEST_F(PopupViewModelStateTest, PublishedValuesAnnounceOnlyRealChanges) {
     create();
     QSignalSpy albumsChanged(model.get(), &PopupViewModel::albumsChanged);
-    QSignalSpy loading(model.get(), &PopupViewModel::isLoadingChanged);
+    QSignalSpy loading(model->loader(), &AlbumLoader::isLoadingChanged);
     model->resetForReload(); // empty already
     EXPECT_EQ(albumsChanged.count(), 0);
 
@@ -118,120 +116,6 @@ TEST_F(PopupViewModelStateTest, PublishedValuesAnnounceOnlyRealChanges) {
     runPosted();
     EXPECT_EQ(albumsChanged.count(), 1);
     EXPECT_EQ(loading.count(), 2) << "on while the empty list loads, off once filled";
-}
-
-} // namespace
-
-namespace {
-
-class SnapshotReadTest : public PopupViewModelFixture {};
-
-TEST_F(SnapshotReadTest, CreationLeavesTheReadToAnotherThread) {
-    storeSnapshot(Source::recentlyPlayed, albums("a", 0, 3));
-    QueueHold hold(snapshots);
-    createWithoutWaiting();
-    EXPECT_TRUE(hold.isHeld()) << "the creation waited for the snapshot";
-    EXPECT_TRUE(model->isReadingSnapshot());
-    EXPECT_TRUE(model->albums().isEmpty());
-
-    QSignalSpy read(model.get(), &PopupViewModel::snapshotRead);
-    hold.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return read.count() == 1; }));
-    EXPECT_FALSE(model->isReadingSnapshot());
-    EXPECT_EQ(idsOnShow(), (QStringList{"a0", "a1", "a2"}));
-    EXPECT_EQ(model->position(), 0);
-}
-
-TEST_F(SnapshotReadTest, AShowWhileTheReadRunsShowsItsAlbumsAtOnce) {
-    storeSnapshot(Source::recentlyPlayed, albums("a", 0, 3));
-    appleMusic().ops.loadAlbums.hold();
-    // Released from another thread while the show waits for it.
-    QueueHold hold(snapshots, 200ms);
-    createWithoutWaiting();
-    QSignalSpy read(model.get(), &PopupViewModel::snapshotRead);
-    model->prepareForShow();
-    EXPECT_EQ(idsOnShow(), (QStringList{"a0", "a1", "a2"}));
-    EXPECT_FALSE(model->isReadingSnapshot());
-    EXPECT_EQ(read.count(), 1);
-}
-
-TEST_F(SnapshotReadTest, ReadyingTheFirstShowWhileTheReadRunsLoadsItsCoversOnceItIsIn) {
-    storeSnapshot(Source::recentlyPlayed, albums("a", 0, 3));
-    QImage cover(64, 64, QImage::Format_RGB32);
-    cover.fill(Qt::red);
-    appleMusic().ops.loadArtwork.setResult(cover);
-    QueueHold hold(snapshots);
-    createWithoutWaiting();
-    model->prepareFirstShow();
-    EXPECT_TRUE(hold.isHeld()) << "readying the first show read the snapshot on this thread";
-    EXPECT_EQ(appleMusic().ops.loadArtwork.callCount(), 0);
-
-    hold.release();
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        scheduler.advance(10ms);
-        return appleMusic().ops.loadArtwork.callCount() == 3;
-    })) << appleMusic().ops.loadArtwork.callCount();
-}
-
-TEST_F(SnapshotReadTest, AReadAskedForUnderOtherSettingsIsDropped) {
-    const struct {
-        const char* name;
-        std::function<void()> change;
-    } cases[] = {
-        {"reset", [this] { model->resetForReload(); }},
-        {"other service", [this] { settings.setMusicServiceKind(K::spotify); }},
-        {"other source", [this] { settings.setShowOnOpen(Source::likedSongs); }},
-    };
-    storeSnapshot(Source::recentlyPlayed, albums("a", 0, 3));
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        settings.setMusicServiceKind(K::appleMusic);
-        settings.setShowOnOpen(Source::recentlyPlayed);
-        QueueHold hold(snapshots);
-        createWithoutWaiting();
-        c.change();
-        hold.release();
-        waitForSnapshotRead();
-        EXPECT_TRUE(model->albums().isEmpty());
-    }
-}
-
-class BackgroundWarmUpTest : public PopupViewModelFixture {};
-
-TEST_F(BackgroundWarmUpTest, TheCentreAlbumsTracksAreFetchedAMomentAfterAFill) {
-    create();
-    appleMusic().ops.loadAlbums.queueResult(AlbumPage{albums("a", 0, 3), false});
-    appleMusic().ops.fetchNowPlayingAlbumID.setResult(QStringLiteral("a2"));
-    model->prepareForShow();
-    runPosted();
-    EXPECT_EQ(appleMusic().ops.loadTracks.callCount(), 0);
-    scheduler.advance(349ms);
-    EXPECT_EQ(appleMusic().ops.loadTracks.callCount(), 0);
-    scheduler.advance(1ms);
-    ASSERT_EQ(appleMusic().ops.loadTracks.callCount(), 1);
-    EXPECT_EQ(std::get<0>(appleMusic().ops.loadTracks.lastCall()).id, "a2");
-}
-
-TEST_F(BackgroundWarmUpTest, CanvasVideosArePrefetchedOnlyForSpotifyAlbums) {
-    const QHash<QString, QUrl> videos{{"t1", QUrl("https://canvas.example/t1.mp4")}};
-    for (K kind : {K::appleMusic, K::spotify}) {
-        settings.setMusicServiceKind(kind);
-        create();
-        service(kind).ops.loadTracks.setResult({AlbumTrack{.id = "t1"}, AlbumTrack{.id = "t2"}});
-        service(kind).ops.loadCanvasURLs.setResult(videos);
-        const Album shown = album("x", kind);
-        model->prefetchCanvas(shown);
-        if (kind == K::appleMusic) {
-            EXPECT_TRUE(model->prefetchedCanvasURLs().isEmpty());
-            EXPECT_EQ(service(kind).ops.loadCanvasURLs.callCount(), 0);
-            continue;
-        }
-        EXPECT_EQ(std::get<1>(service(kind).ops.loadCanvasURLs.lastCall()),
-                  (QStringList{"t1", "t2"}));
-        EXPECT_EQ(model->prefetchedCanvasURLs().value("x"), videos);
-        model->prefetchCanvas(shown);
-        EXPECT_EQ(service(kind).ops.loadCanvasURLs.callCount(), 1) << "kept per album";
-    }
 }
 
 } // namespace

@@ -39,7 +39,7 @@ protected:
     void SetUp() override {
         storeSnapshot(Source::recentlyPlayed, albums("a", 0, 5));
         create();
-        model->setMouseLocator([this] { return mouse; });
+        model->trackList()->setMouseLocator([this] { return mouse; });
         list.setPointerLocator([this] { return mouse; });
         list.setClock(&clock);
         list.setViewportHeight(200);
@@ -54,7 +54,7 @@ protected:
             tracks[i].durationSeconds = i == 3 ? 0 : 125;
         }
         appleMusic().ops.forceLoadTracks.setResult(tracks);
-        model->openTrackList();
+        model->trackList()->openTrackList();
         scheduler.advance(after);
     }
 
@@ -84,10 +84,10 @@ TEST_F(TrackListModelTest, LoadingShowsOnlyWhenTracksTakeLongerThanHalfASecond) 
     scheduler.advance(1s);
     EXPECT_FALSE(list.loadingShown());
 
-    model->closeTrackList();
+    model->trackList()->closeTrackList();
     scheduler.advance(1s);
     appleMusic().ops.forceLoadTracks.hold();
-    model->openTrackList();
+    model->trackList()->openTrackList();
     scheduler.advance(499ms);
     EXPECT_FALSE(list.loadingShown());
     scheduler.advance(1ms);
@@ -102,15 +102,15 @@ TEST_F(TrackListModelTest, LoadingShowsOnlyWhenTracksTakeLongerThanHalfASecond) 
 TEST_F(TrackListModelTest, KeyboardMovesScrollTheRowToTheMiddleButHoversDoNot) {
     open(20);
     QSignalSpy scrolls(&list, &TrackListModel::scrollRequested);
-    model->moveTrackSelection(1);
+    model->trackList()->moveTrackSelection(1);
     ASSERT_EQ(scrolls.size(), 1);
     EXPECT_DOUBLE_EQ(scrolls.last().at(0).toDouble(), 0) << "the list cannot scroll above its top";
     for (int i = 0; i < 4; ++i)
-        model->moveTrackSelection(1);
+        model->trackList()->moveTrackSelection(1);
     ASSERT_EQ(scrolls.size(), 5);
     // Row 5 sits 48 + 5 x 34 points down; its middle 16 points lower, centred in 200 points.
     EXPECT_DOUBLE_EQ(scrolls.last().at(0).toDouble(), 48 + 5 * 34 + 16 - 100);
-    model->moveTrackSelection(-6);
+    model->trackList()->moveTrackSelection(-6);
     ASSERT_EQ(scrolls.size(), 6);
     EXPECT_DOUBLE_EQ(scrolls.last().at(0).toDouble(), 48 + 20 * 34 - 2 + 48 - 200)
         << "the last row wraps into view, the list stops at its end";
@@ -118,9 +118,9 @@ TEST_F(TrackListModelTest, KeyboardMovesScrollTheRowToTheMiddleButHoversDoNot) {
     mouse = QPointF(300, 300);
     scheduler.advance(2s);
     list.hoverRow(5, mouse);
-    EXPECT_EQ(model->trackList()->selectedIndex, 5);
+    EXPECT_EQ(model->trackList()->state()->selectedIndex, 5);
     EXPECT_EQ(scrolls.size(), 6) << "a hover leaves the list where it is";
-    model->moveTrackSelection(1);
+    model->trackList()->moveTrackSelection(1);
     EXPECT_EQ(scrolls.size(), 7) << "the next keyboard move scrolls again";
 }
 
@@ -128,9 +128,9 @@ TEST_F(TrackListModelTest, APointerRestingWhereTheListOpenedSelectsNothing) {
     open(5);
     scheduler.advance(2s);
     list.hoverRow(2, QPointF(101, 101));
-    EXPECT_EQ(model->trackList()->selectedIndex, 0);
+    EXPECT_EQ(model->trackList()->state()->selectedIndex, 0);
     list.hoverRow(2, QPointF(102, 100));
-    EXPECT_EQ(model->trackList()->selectedIndex, 2);
+    EXPECT_EQ(model->trackList()->state()->selectedIndex, 2);
 }
 
 } // namespace

@@ -43,7 +43,7 @@ Item {
         width: 120
         height: 120
         anchors.centerIn: parent
-        color: root.viewModel && root.viewModel.trackList !== undefined ? "#2a7fff" : "#ff7f2a"
+        color: root.viewModel && root.viewModel.trackList.isOpen ? "#2a7fff" : "#ff7f2a"
     }
 }
 )";
@@ -179,7 +179,7 @@ TEST_F(PanelWindowTest, KeysReachTheViewModel) {
 
     key("shift");
     ASSERT_TRUE(QTest::qWaitFor([this] {
-        return model->trackList() && model->trackList()->tracks.size() == 6 &&
+        return model->trackList()->state() && model->trackList()->state()->tracks.size() == 6 &&
                panelWindow->geometry().size() == QSize(605, 535);
     }));
     EXPECT_EQ(panelWindow->geometry(), expectedFrame({605, 535}));
@@ -188,18 +188,18 @@ TEST_F(PanelWindowTest, KeysReachTheViewModel) {
     EXPECT_EQ(open.pixelColor(302, 267), QColor("#2a7fff"));
     EXPECT_EQ(qAlpha(open.pixel(20, 267)), 0) << "no glass behind the turned card";
 
-    const qint64 selected = model->trackList()->selectedIndex;
+    const qint64 selected = model->trackList()->state()->selectedIndex;
     key("Down");
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return model->trackList()->selectedIndex == (selected + 1) % 6; }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return model->trackList()->state()->selectedIndex == (selected + 1) % 6; }));
     key("Up");
     key("Up");
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return model->trackList()->selectedIndex == (selected + 5) % 6; }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return model->trackList()->state()->selectedIndex == (selected + 5) % 6; }));
 
     key("shift");
     ASSERT_TRUE(QTest::qWaitFor([this] {
-        return !model->trackList() && panelWindow->geometry().size() == QSize(530, 240);
+        return !model->trackList()->state() && panelWindow->geometry().size() == QSize(530, 240);
     }));
     key("Return");
     ASSERT_TRUE(QTest::qWaitFor([this] { return appleMusic->ops.playAlbum.callCount() == 1; }));
@@ -210,9 +210,9 @@ TEST_F(PanelWindowTest, KeysReachTheViewModel) {
 TEST_F(PanelWindowTest, EscapeClosesTheTrackListThenHidesThePanel) {
     showPanel();
     key("shift");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return model->trackList().has_value(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return model->trackList()->state().has_value(); }));
     key("Escape");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !model->trackList(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !model->trackList()->state(); }));
     EXPECT_TRUE(QTest::qWaitFor([this] {
         return panelWindow->geometry() == expectedFrame({530, 240});
     }));
@@ -233,7 +233,7 @@ TEST_F(PanelWindowTest, TheWheelMovesTheCoverFlowOnlyWithoutTheTrackList) {
         {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "5"}));
     ASSERT_TRUE(QTest::qWaitFor([this] { return model->position() == 1; }));
     key("shift");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return model->trackList().has_value(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return model->trackList()->state().has_value(); }));
     ASSERT_TRUE(xdotool({"click", "--repeat", "3", "--delay", "200", "5"}));
     ASSERT_TRUE(handleQueuedXEvents());
     EXPECT_EQ(model->position(), 1);

@@ -114,7 +114,7 @@ TEST_F(CoverFlowRenderTest, TheCaptionShowsAtRestAndHidesWhileScrolling) {
                 120 + 0.475 * 172.8 + 19, 1);
     frame(QStringLiteral("caption-at-rest"));
 
-    model->step(1);
+    model->motion()->step(1);
     advance(60ms);
     advance(100ms);
     EXPECT_DOUBLE_EQ(caption->opacity(), 0);
@@ -137,7 +137,7 @@ TEST_F(CoverFlowRenderTest, TheNextCaptionWaitsForItsCard) {
         return 99.0;
     };
 
-    model->scroll({false, {}, {}, 0, -1});
+    model->motion()->scroll({false, {}, {}, 0, -1});
     QString shown = caption->property("title").toString();
     bool wasVisible = true;
     for (int frame = 0; frame < 40; ++frame) {
@@ -190,7 +190,7 @@ TEST_F(CoverFlowRenderTest, TheLoadErrorShowsOnlyWithNoAlbums) {
     QQuickItem* error = find(QStringLiteral("loadError"));
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->isVisible());
-    EXPECT_EQ(error->property("text").toString(), model->loadError().value_or(QString()));
+    EXPECT_EQ(error->property("text").toString(), model->loader()->loadError().value_or(QString()));
     EXPECT_FALSE(find(QStringLiteral("loadingIndicator"))->isVisible());
     frame(QStringLiteral("load-error"));
 }
@@ -234,7 +234,7 @@ TEST_F(CoverFlowRenderTest, ACardComingInFindsItsCoverDecodedAhead) {
     // The next card on each side is decoded ahead, in the time a move takes to bring it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !decodedOf(QStringLiteral("a5")).empty(); }, 5000));
 
-    model->scroll({false, {}, {}, 0, -1});
+    model->motion()->scroll({false, {}, {}, 0, -1});
     for (int frame = 0; frame < 20; ++frame)
         advance(16ms);
     ASSERT_EQ(cardModel().placement(cardModel().rowOfSlot(4)).distance, 4);
@@ -260,7 +260,7 @@ TEST_F(CoverFlowRenderTest, ClicksOnTurnedCardsSelectAndConfirm) {
     const QPoint centre = front(0)->mapToScene(QPointF(card / 2, card / 2)).toPoint();
     QTest::mouseMove(window.get(), centre + QPoint(20, 0));
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre);
-    EXPECT_TRUE(model->confirming());
+    EXPECT_TRUE(model->playback()->confirming());
 }
 
 } // namespace

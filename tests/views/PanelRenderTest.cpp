@@ -37,8 +37,8 @@ TEST_F(PanelRenderTest, TheTrackListTurnsInFrameByFrameWithoutAStaleOrBlankFrame
     const QRect area = centredFrame({605, 535});
     FrameRecorder recorder(*panelWindow, area, [this] { return centreFlip(); });
     qint64 opened = -1;
-    QObject::connect(model.get(), &PopupViewModel::trackListChanged, panelWindow, [&] {
-        if (opened < 0 && model->trackList())
+    QObject::connect(model->trackList(), &TrackListController::stateChanged, panelWindow, [&] {
+        if (opened < 0 && model->trackList()->state())
             opened = recorder.now();
     });
     // The screen as the window's new size reaches it, before anything is drawn at that size.
@@ -47,7 +47,7 @@ TEST_F(PanelRenderTest, TheTrackListTurnsInFrameByFrameWithoutAStaleOrBlankFrame
     key(QStringLiteral("shift"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened >= 0; }));
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return model->trackList() && !model->trackList()->tracks.isEmpty() &&
+        return model->trackList()->state() && !model->trackList()->state()->tracks.isEmpty() &&
                !cards().animating() && centreFlip() == 1;
     }));
     QTest::qWait(100);
@@ -114,7 +114,7 @@ TEST_F(PanelRenderTest, TheTrackListsHeaderShowsOnceTheTracksArrive) {
     FrameRecorder recorder(*panelWindow, area, {});
     key(QStringLiteral("shift"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return model->trackList() && !model->trackList()->tracks.isEmpty(); }));
+        [&] { return model->trackList()->state() && !model->trackList()->state()->tracks.isEmpty(); }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !cards().animating() && centreFlip() == 1; }));
     // Frames drawn after the header's change.
     const qsizetype drawn = recorder.frames().size();

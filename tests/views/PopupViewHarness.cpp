@@ -63,7 +63,7 @@ void PopupViewHarness::openTrackList(const QList<AlbumTrack>& tracks) {
     service(settings.musicServiceKind()).ops.forceLoadTracks.setResult(tracks);
     window->resize(605, 535);
     ASSERT_TRUE(QTest::qWaitFor([this] { return root->height() == 535; }, 5000)) << root->height();
-    model->openTrackList();
+    model->trackList()->openTrackList();
     advance(400ms);
     advance(1s);
 }

@@ -171,7 +171,7 @@ TEST_F(ReferenceLookTest, HoveredCentreCard) {
 TEST_F(ReferenceLookTest, MidWheelStep) {
     features.setCaptionModuleEnabled(false);
     showTexturedAlbums(20);
-    model->scroll({false, {}, {}, 0, -1});
+    model->motion()->scroll({false, {}, {}, 0, -1});
     advance(20ms);
     advance(40ms);
     expectLooksLikeReference(QStringLiteral("wheel-step"));
@@ -180,10 +180,10 @@ TEST_F(ReferenceLookTest, MidWheelStep) {
 TEST_F(ReferenceLookTest, FastTouchpadFling) {
     features.setCaptionModuleEnabled(false);
     showTexturedAlbums(20);
-    model->scroll({true, ScrollPhase::began, {}, -20, 0});
+    model->motion()->scroll({true, ScrollPhase::began, {}, -20, 0});
     for (int i = 0; i < 6; ++i) {
         scheduler.advance(16ms);
-        model->scroll({true, ScrollPhase::changed, {}, -20, 0});
+        model->motion()->scroll({true, ScrollPhase::changed, {}, -20, 0});
     }
     advance(16ms);
     expectLooksLikeReference(QStringLiteral("fling"));
@@ -196,7 +196,7 @@ TEST_F(ReferenceLookTest, PlaceholdersWithoutCovers) {
 
 TEST_F(ReferenceLookTest, ConfirmedCentreCard) {
     showTexturedAlbums(20);
-    model->confirm();
+    model->playback()->confirm();
     advance(60ms);
     expectLooksLikeReference(QStringLiteral("confirmed"));
 }

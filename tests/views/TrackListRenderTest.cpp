@@ -43,7 +43,7 @@ protected:
         showView({530, 240}, {server.baseUrl().toString()});
         spotify().ops.loadCanvasURLs.setResult({{QStringLiteral("t0"), server.url("/clip.webm")}});
         openList(4);
-        EXPECT_EQ(model->trackListVideoURL(), server.url("/clip.webm"));
+        EXPECT_EQ(model->trackList()->trackListVideoURL(), server.url("/clip.webm"));
         QMediaPlayer* player = nullptr;
         EXPECT_TRUE(QTest::qWaitFor([&] { return (player = root->findChild<QMediaPlayer*>()); }));
         return player;
@@ -53,7 +53,7 @@ protected:
 TEST_F(TrackListRenderTest, TheCentreCardTurnsOverToItsTracks) {
     showAlbums(10);
     openList(12);
-    ASSERT_EQ(model->trackList()->tracks.size(), 12);
+    ASSERT_EQ(model->trackList()->state()->tracks.size(), 12);
     QQuickItem* rows = find(QStringLiteral("trackRows"));
     ASSERT_TRUE(rows) << "the back shows the list";
     EXPECT_TRUE(rows->isVisible());
@@ -77,7 +77,7 @@ TEST_F(TrackListRenderTest, KeyboardMovesScrollTheSelectionToTheMiddle) {
     auto* rows = find(QStringLiteral("trackRows"));
     ASSERT_TRUE(rows);
     for (int i = 0; i < 12; ++i)
-        model->moveTrackSelection(1);
+        model->trackList()->moveTrackSelection(1);
     const auto* trackModel = root->findChild<TrackListModel*>();
     ASSERT_TRUE(trackModel);
     // Row 12 sits the space above the first row and twelve rows with their spacing into the
@@ -107,7 +107,7 @@ TEST_F(TrackListRenderTest, ThePlayingTrackShowsBouncingBars) {
     showAlbums(3);
     appleMusic().ops.fetchCurrentTrackID.setResult(QStringLiteral("t1"));
     openList(5);
-    ASSERT_EQ(model->trackList()->playingTrackID, std::optional<QString>("t1"));
+    ASSERT_EQ(model->trackList()->state()->playingTrackID, std::optional<QString>("t1"));
     QList<QQuickItem*> shown;
     for (QQuickItem* bars : findAll(QStringLiteral("playingBars")))
         if (bars->isVisible())
@@ -215,7 +215,7 @@ TEST_F(TrackListRenderTest, ASingleTracksBackShowsItsPlainCoverWithRoundedCorner
     showView();
     window->resize(405, 335);
     ASSERT_TRUE(QTest::qWaitFor([&] { return root->height() == 335.0; }));
-    model->openTrackList();
+    model->trackList()->openTrackList();
     advance(400ms);
     advance(1s);
     const QImage image = frame(QStringLiteral("tracklist-single-track"));

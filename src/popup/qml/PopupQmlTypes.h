@@ -36,6 +36,34 @@ struct PopupViewModelForeign {
     QML_UNCREATABLE("The panel owns the one view model.")
 };
 
+struct AlbumLoaderForeign {
+    Q_GADGET
+    QML_FOREIGN(AlbumLoader)
+    QML_NAMED_ELEMENT(AlbumLoader)
+    QML_UNCREATABLE("The view model owns the album loading.")
+};
+
+struct CoverFlowMotionForeign {
+    Q_GADGET
+    QML_FOREIGN(CoverFlowMotion)
+    QML_NAMED_ELEMENT(CoverFlowMotion)
+    QML_UNCREATABLE("The view model owns the motion.")
+};
+
+struct TrackListControllerForeign {
+    Q_GADGET
+    QML_FOREIGN(TrackListController)
+    QML_NAMED_ELEMENT(TrackListController)
+    QML_UNCREATABLE("The view model owns the tracklist.")
+};
+
+struct PlaybackControllerForeign {
+    Q_GADGET
+    QML_FOREIGN(PlaybackController)
+    QML_NAMED_ELEMENT(PlaybackController)
+    QML_UNCREATABLE("The view model owns confirm and play.")
+};
+
 struct SettingsStoreForeign {
     Q_GADGET
     QML_FOREIGN(SettingsStore)

@@ -107,8 +107,9 @@ TEST(SpotifyPopup, TheSavedAlbumsArePagedIntoTheCoverFlow) {
     rig.settings.setShowOnOpen(ShowOnOpenSource::recentlyPlayed);
     rig.serveSavedAlbums(45);
     rig.create().prepareForShow();
-    ASSERT_TRUE(rig.settle([&] { return !rig.model->isLoading() && !rig.model->isRefreshing(); }));
-    EXPECT_EQ(rig.model->loadError(), std::nullopt);
+    ASSERT_TRUE(rig.settle(
+        [&] { return !rig.model->loader()->isLoading() && !rig.model->loader()->isRefreshing(); }));
+    EXPECT_EQ(rig.model->loader()->loadError(), std::nullopt);
     ASSERT_EQ(rig.model->albums().size(), 45);
     EXPECT_EQ(rig.titlesOnShow().mid(0, 3), QStringList({"Album 1", "Album 2", "Album 3"}));
     EXPECT_EQ(rig.titlesOnShow().constLast(), "Album 45");
@@ -120,18 +121,19 @@ TEST(SpotifyPopup, LikedSongsLoadAPageAndMoreNearTheEnd) {
     rig.settings.setShowOnOpen(ShowOnOpenSource::likedSongs);
     rig.serveLikedTracks(50);
     rig.create().prepareForShow();
-    ASSERT_TRUE(rig.settle([&] { return !rig.model->isLoading() && !rig.model->isRefreshing(); }));
+    ASSERT_TRUE(rig.settle(
+        [&] { return !rig.model->loader()->isLoading() && !rig.model->loader()->isRefreshing(); }));
     ASSERT_EQ(rig.model->albums().size(), 40);
-    EXPECT_TRUE(rig.model->hasMore());
+    EXPECT_TRUE(rig.model->loader()->hasMore());
     const Album first = rig.model->albums().constFirst();
     EXPECT_EQ(first.title, "Song 1");
     EXPECT_EQ(first.trackID, first.id);
 
-    rig.model->select(38);
-    rig.model->loadMoreIfNeeded();
-    ASSERT_TRUE(rig.settle([&] { return !rig.model->isPaging(); }));
+    rig.model->motion()->select(38);
+    rig.model->loader()->loadMoreIfNeeded();
+    ASSERT_TRUE(rig.settle([&] { return !rig.model->loader()->isPaging(); }));
     EXPECT_EQ(rig.model->albums().size(), 50);
-    EXPECT_FALSE(rig.model->hasMore());
+    EXPECT_FALSE(rig.model->loader()->hasMore());
     EXPECT_EQ(rig.titlesOnShow().constLast(), "Song 50");
 }
 
@@ -144,11 +146,12 @@ TEST(SpotifyPopup, ConfirmingAnAlbumPlaysItOnTheComputersDevice) {
     rig.server.route("POST", "/connect-state/v1/player/command/from/mac1/to/mac1",
                      FakeHttpReply::answer(200));
     rig.create().prepareForShow();
-    ASSERT_TRUE(rig.settle([&] { return !rig.model->isLoading() && !rig.model->isRefreshing(); }));
+    ASSERT_TRUE(rig.settle(
+        [&] { return !rig.model->loader()->isLoading() && !rig.model->loader()->isRefreshing(); }));
     const Album centre = *rig.model->currentAlbum();
-    rig.model->confirm();
+    rig.model->playback()->confirm();
     rig.scheduler.advance(160ms);
-    ASSERT_TRUE(rig.settle([&] { return !rig.model->playInFlight(); }));
+    ASSERT_TRUE(rig.settle([&] { return !rig.model->playback()->playInFlight(); }));
     EXPECT_EQ(rig.panel.calls, QStringList{"fadeOut"});
     const QList<RecordedRequest> commands =
         rig.requestsTo("/connect-state/v1/player/command/from/mac1/to/mac1");

@@ -1,10 +1,10 @@
-// Confirm and play.
-#include "popup/PopupViewModel.h"
+#include "popup/PlaybackController.h"
 
 #include "base/Detached.h"
 #include "base/Scheduler.h"
 #include "model/MusicService.h"
 #include "model/MusicServiceRegistry.h"
+#include "popup/AlbumsOnShow.h"
 #include "popup/InterfaceSounds.h"
 #include "popup/PanelControl.h"
 #include "popup/PlayWithRetry.h"
@@ -18,22 +18,35 @@ namespace {
 constexpr std::chrono::milliseconds confirmPause = 160ms;
 } // namespace
 
-void PopupViewModel::confirm() {
-    const std::optional<Album> album = currentAlbum();
+PlaybackController::PlaybackController(AlbumsOnShow& albums, MusicServiceRegistry& services,
+                                       PanelControl& panel, InterfaceSounds& sounds,
+                                       Scheduler& scheduler, QObject* parent)
+    : QObject(parent), m_albums(albums), m_services(services), m_panel(panel), m_sounds(sounds),
+      m_scheduler(scheduler) {}
+
+void PlaybackController::setConfirming(bool confirming) {
+    if (m_confirming == confirming)
+        return;
+    m_confirming = confirming;
+    Q_EMIT confirmingChanged();
+}
+
+void PlaybackController::confirm() {
+    const std::optional<Album> album = m_albums.currentAlbum();
     if (!album || m_confirming || m_playInFlight)
         return;
-    publish(m_confirming, true, &PopupViewModel::confirmingChanged);
+    setConfirming(true);
     m_playInFlight = true;
     m_sounds.playConfirmSound();
     startDetached(this, [this, album = *album] { return runAlbumPlay(album); });
 }
 
-QCoro::Task<> PopupViewModel::runAlbumPlay(Album album) {
-    QPointer<PopupViewModel> self(this);
+QCoro::Task<> PlaybackController::runAlbumPlay(Album album) {
+    QPointer<PlaybackController> self(this);
     co_await m_scheduler.sleep(confirmPause);
     if (!self)
         co_return;
-    publish(m_confirming, false, &PopupViewModel::confirmingChanged);
+    setConfirming(false);
     m_panel.fadeOut();
 
     // Built outside the co_await: g++ 12 may destroy temporaries of a co_await expression twice.
@@ -42,11 +55,21 @@ QCoro::Task<> PopupViewModel::runAlbumPlay(Album album) {
     co_await std::move(play);
 }
 
-QCoro::Task<> PopupViewModel::playAndRelease(Album album,
-                                             std::function<QCoro::Task<>(MusicService&)> play) {
-    QPointer<PopupViewModel> self(this);
-    // The service is looked up at each call: the registry outlives this task, the view model
-    // need not.
+void PlaybackController::playTrack(const Album& album, const AlbumTrack& track) {
+    m_playInFlight = true;
+    m_panel.dismissAfterPlay();
+    startDetached(this, [this, album, track] {
+        return playAndRelease(album, [album, track](MusicService& service) {
+            return service.playTrack(album, track);
+        });
+    });
+}
+
+QCoro::Task<> PlaybackController::playAndRelease(Album album,
+                                                 std::function<QCoro::Task<>(MusicService&)> play) {
+    QPointer<PlaybackController> self(this);
+    // The service is looked up at each call: the registry outlives this task, this object need
+    // not.
     MusicServiceRegistry& services = m_services;
     // Built outside the co_await: g++ 12 may destroy temporaries of a co_await expression twice.
     QCoro::Task<> attempts = playWithRetry(

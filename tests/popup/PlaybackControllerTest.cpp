@@ -1,11 +1,13 @@
 #include "PopupViewModelFixture.h"
 #include "model/MusicServiceError.h"
 
+#include <QSignalSpy>
+
 using namespace std::chrono_literals;
 
 namespace {
 
-class PopupViewModelConfirmTest : public PopupViewModelFixture {
+class PlaybackControllerTest : public PopupViewModelFixture {
 protected:
     void SetUp() override {
         storeSnapshot(Source::recentlyPlayed, albums("a", 0, 5));
@@ -16,41 +18,41 @@ protected:
     }
 };
 
-TEST_F(PopupViewModelConfirmTest, ADoublePressStartsOneRequestWithOneSound) {
-    model->step(2);
+TEST_F(PlaybackControllerTest, ADoublePressStartsOneRequestWithOneSound) {
+    model->motion()->step(2);
     soundPlayer.played.clear();
-    model->confirm();
-    model->confirm();
-    EXPECT_TRUE(model->confirming());
-    EXPECT_TRUE(model->playInFlight());
+    model->playback()->confirm();
+    model->playback()->confirm();
+    EXPECT_TRUE(model->playback()->confirming());
+    EXPECT_TRUE(model->playback()->playInFlight());
     EXPECT_EQ(soundPlayer.kinds(), QList<SoundKind>{SoundKind::confirm});
 
     scheduler.advance(160ms);
     scheduler.advance(1s);
     ASSERT_EQ(plays().callCount(), 1);
     EXPECT_EQ(std::get<0>(plays().lastCall()).id, "a2");
-    EXPECT_FALSE(model->playInFlight());
+    EXPECT_FALSE(model->playback()->playInFlight());
     EXPECT_EQ(soundPlayer.kinds(), QList<SoundKind>{SoundKind::confirm});
 }
 
-TEST_F(PopupViewModelConfirmTest, ThePanelFadesBeforeTheServiceIsAsked) {
+TEST_F(PlaybackControllerTest, ThePanelFadesBeforeTheServiceIsAsked) {
     plays().hold();
-    model->confirm();
+    model->playback()->confirm();
     scheduler.advance(159ms);
     EXPECT_TRUE(panel.calls.isEmpty());
     EXPECT_EQ(plays().callCount(), 0);
-    EXPECT_TRUE(model->confirming());
+    EXPECT_TRUE(model->playback()->confirming());
 
     scheduler.advance(1ms);
     EXPECT_EQ(panel.calls, QStringList{"fadeOut"});
-    EXPECT_FALSE(model->confirming());
+    EXPECT_FALSE(model->playback()->confirming());
     EXPECT_EQ(plays().waitingCount(), 1) << "a slow service does not keep the panel up";
-    EXPECT_TRUE(model->playInFlight());
+    EXPECT_TRUE(model->playback()->playInFlight());
     plays().resolve();
-    EXPECT_FALSE(model->playInFlight());
+    EXPECT_FALSE(model->playback()->playInFlight());
 }
 
-TEST_F(PopupViewModelConfirmTest, AFailedPlayIsCheckedAndRetriedOnceAndAlwaysReleased) {
+TEST_F(PlaybackControllerTest, AFailedPlayIsCheckedAndRetriedOnceAndAlwaysReleased) {
     struct Row {
         const char* name;
         QList<bool> attemptsFail;
@@ -76,43 +78,43 @@ TEST_F(PopupViewModelConfirmTest, AFailedPlayIsCheckedAndRetriedOnceAndAlwaysRel
         }
         service(K::appleMusic).ops.checkAlbumPlaying.setResult(row.playingAnyway);
 
-        model->confirm();
+        model->playback()->confirm();
         scheduler.advance(160ms + 300ms + 500ms - 1ms);
         if (row.attempts == 2) {
-            EXPECT_TRUE(model->playInFlight()) << row.name;
+            EXPECT_TRUE(model->playback()->playInFlight()) << row.name;
             soundPlayer.played.clear();
-            model->confirm(); // during the pauses: nothing, not even a sound
+            model->playback()->confirm(); // during the pauses: nothing, not even a sound
             EXPECT_TRUE(soundPlayer.played.isEmpty()) << row.name;
         }
         scheduler.advance(1ms);
         EXPECT_EQ(plays().callCount(), row.attempts) << row.name;
         EXPECT_EQ(service(K::appleMusic).ops.checkAlbumPlaying.callCount(), row.checks) << row.name;
-        EXPECT_FALSE(model->playInFlight()) << row.name;
-        EXPECT_FALSE(model->loadError()) << row.name << ": never shown";
+        EXPECT_FALSE(model->playback()->playInFlight()) << row.name;
+        EXPECT_FALSE(model->loader()->loadError()) << row.name << ": never shown";
 
-        model->confirm(); // the next confirm works
-        EXPECT_TRUE(model->playInFlight()) << row.name;
+        model->playback()->confirm(); // the next confirm works
+        EXPECT_TRUE(model->playback()->playInFlight()) << row.name;
         scheduler.advance(1s);
-        EXPECT_FALSE(model->playInFlight()) << row.name;
+        EXPECT_FALSE(model->playback()->playInFlight()) << row.name;
     }
 }
 
-TEST_F(PopupViewModelConfirmTest, APlayHeldOpenHoldsTheGuardUntilItTimesOut) {
+TEST_F(PlaybackControllerTest, APlayHeldOpenHoldsTheGuardUntilItTimesOut) {
     plays().hold();
-    model->confirm();
+    model->playback()->confirm();
     scheduler.advance(1min);
-    EXPECT_TRUE(model->playInFlight());
+    EXPECT_TRUE(model->playback()->playInFlight());
     // The service's own time limit ends the call with an error.
     plays().fail(MusicServiceError::playbackFailed("timed out"));
     scheduler.advance(800ms);
     ASSERT_EQ(plays().waitingCount(), 1);
     plays().fail(MusicServiceError::playbackFailed("timed out"));
-    EXPECT_FALSE(model->playInFlight());
+    EXPECT_FALSE(model->playback()->playInFlight());
 }
 
-TEST_F(PopupViewModelConfirmTest, EachCallGoesToTheServiceInUseThen) {
+TEST_F(PlaybackControllerTest, EachCallGoesToTheServiceInUseThen) {
     plays().queueFailure(MusicServiceError::playbackFailed("nope"));
-    model->confirm();
+    model->playback()->confirm();
     scheduler.advance(160ms);
     settings.setMusicServiceKind(K::spotify);
     scheduler.advance(800ms);
@@ -121,14 +123,28 @@ TEST_F(PopupViewModelConfirmTest, EachCallGoesToTheServiceInUseThen) {
     EXPECT_EQ(plays(K::spotify).callCount(), 1);
 }
 
-TEST_F(PopupViewModelConfirmTest, NothingToConfirmWithoutAlbums) {
+TEST_F(PlaybackControllerTest, NothingToConfirmWithoutAlbums) {
     model->resetForReload();
-    model->confirm();
+    model->playback()->confirm();
     scheduler.advance(1s);
-    EXPECT_FALSE(model->playInFlight());
+    EXPECT_FALSE(model->playback()->playInFlight());
     EXPECT_TRUE(soundPlayer.played.isEmpty());
     EXPECT_TRUE(panel.calls.isEmpty());
     EXPECT_EQ(plays().callCount(), 0);
+}
+
+TEST_F(PlaybackControllerTest, ConfirmingAnnouncesOnlyRealChanges) {
+    PlaybackController& playback = *model->playback();
+    QSignalSpy confirming(&playback, &PlaybackController::confirmingChanged);
+    playback.clearConfirming(); // off already
+    EXPECT_EQ(confirming.count(), 0);
+    playback.confirm();
+    playback.confirm(); // runs already
+    EXPECT_EQ(confirming.count(), 1);
+    scheduler.advance(160ms);
+    EXPECT_EQ(confirming.count(), 2) << "off once the panel fades";
+    playback.clearConfirming();
+    EXPECT_EQ(confirming.count(), 2);
 }
 
 } // namespace
