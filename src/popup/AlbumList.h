@@ -29,9 +29,9 @@ struct AlbumListState {
     QList<Album> albums;
     double position = 0;
 
-    qsizetype currentIndex() const { return centreIndex(position, albums.size()); }
-    const Album* currentAlbum() const;
-    std::optional<QString> currentAlbumID() const;
+    [[nodiscard]] qsizetype currentIndex() const { return centreIndex(position, albums.size()); }
+    [[nodiscard]] const Album* currentAlbum() const;
+    [[nodiscard]] std::optional<QString> currentAlbumID() const;
 };
 
 // Moves the centre back onto the album `id` when the list changed under it and it is still there.

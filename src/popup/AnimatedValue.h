@@ -14,14 +14,14 @@ public:
     // Jumps to `value` at once.
     void reset(double value);
 
-    double target() const { return m_to; }
-    double valueAt(double now) const;
-    bool settledAt(double now) const;
+    [[nodiscard]] double target() const { return m_to; }
+    [[nodiscard]] double valueAt(double now) const;
+    [[nodiscard]] bool settledAt(double now) const;
 
 private:
-    double velocityAt(double now) const;
+    [[nodiscard]] double velocityAt(double now) const;
     // Progress of an ease curve, 0...1, after `elapsed` seconds.
-    double easeProgress(double elapsed) const;
+    [[nodiscard]] double easeProgress(double elapsed) const;
     // Offset from the target and its speed, `elapsed` seconds into a spring.
     void springState(double elapsed, double& offset, double& speed) const;
 

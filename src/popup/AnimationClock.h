@@ -11,8 +11,8 @@ class AnimationClock final : public QObject {
 public:
     explicit AnimationClock(Scheduler& scheduler, QObject* parent = nullptr);
 
-    double seconds() const;
-    Scheduler& scheduler() const { return m_scheduler; }
+    [[nodiscard]] double seconds() const;
+    [[nodiscard]] Scheduler& scheduler() const { return m_scheduler; }
 
 private:
     Scheduler& m_scheduler;

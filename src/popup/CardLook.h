@@ -25,7 +25,7 @@ double cardScale(double baseScale, double hoverAmount, double confirmAmount);
 struct CardTurn {
     double rx = 0;
     double ry = 0;
-    double angle() const;
+    [[nodiscard]] double angle() const;
 };
 CardTurn cardTurn(double hoverAmount, double tiltX, double tiltY, double centrality,
                   double baseAngle, double xTilt = 6);

@@ -39,9 +39,9 @@ public:
     class Host {
     public:
         virtual ~Host() = default;
-        virtual qsizetype albumCount() const = 0;
-        virtual double position() const = 0;
-        virtual qsizetype currentIndex() const = 0;
+        [[nodiscard]] virtual qsizetype albumCount() const = 0;
+        [[nodiscard]] virtual double position() const = 0;
+        [[nodiscard]] virtual qsizetype currentIndex() const = 0;
         virtual void setPosition(double position, const AnimationSpec& curve) = 0;
 
         virtual void playTickSound() = 0;
@@ -77,17 +77,21 @@ public:
     void forgetWheelStep() { m_lastWheelSectionTime.reset(); }
     void noteCentre(qsizetype index) { m_lastClickIndex = index; }
 
-    double scrollSpeed() const { return m_scrollSpeed; }
-    const AnimationSpec& scrollSpeedAnimation() const { return m_scrollSpeedAnimation; }
-    double scrollDirection() const { return m_scrollDirection; }
-    bool isScrolling() const { return m_isScrolling; }
-    bool isArrowMove() const { return m_isArrowMove; }
-    double arrowDropplet() const { return m_arrowDropplet; }
-    const AnimationSpec& arrowDroppletAnimation() const { return m_arrowDroppletAnimation; }
-    bool isMomentumActive() const { return m_isMomentumActive; }
-    double scrollVelocity() const { return m_scrollVelocity; }
-    double peakScrollVelocity() const { return m_peakScrollVelocity; }
-    qsizetype lastClickIndex() const { return m_lastClickIndex; }
+    [[nodiscard]] double scrollSpeed() const { return m_scrollSpeed; }
+    [[nodiscard]] const AnimationSpec& scrollSpeedAnimation() const {
+        return m_scrollSpeedAnimation;
+    }
+    [[nodiscard]] double scrollDirection() const { return m_scrollDirection; }
+    [[nodiscard]] bool isScrolling() const { return m_isScrolling; }
+    [[nodiscard]] bool isArrowMove() const { return m_isArrowMove; }
+    [[nodiscard]] double arrowDropplet() const { return m_arrowDropplet; }
+    [[nodiscard]] const AnimationSpec& arrowDroppletAnimation() const {
+        return m_arrowDroppletAnimation;
+    }
+    [[nodiscard]] bool isMomentumActive() const { return m_isMomentumActive; }
+    [[nodiscard]] double scrollVelocity() const { return m_scrollVelocity; }
+    [[nodiscard]] double peakScrollVelocity() const { return m_peakScrollVelocity; }
+    [[nodiscard]] qsizetype lastClickIndex() const { return m_lastClickIndex; }
 
 Q_SIGNALS:
     void scrollSpeedChanged();

@@ -4,20 +4,20 @@ FeatureRegistry::FeatureRegistry(QObject* parent) : QObject(parent) {}
 
 void FeatureRegistry::setSoundsModuleEnabled(bool on) {
     if (std::exchange(m_sounds, on) != on)
-        emit soundsModuleEnabledChanged();
+        Q_EMIT soundsModuleEnabledChanged();
 }
 
 void FeatureRegistry::setCaptionModuleEnabled(bool on) {
     if (std::exchange(m_caption, on) != on)
-        emit captionModuleEnabledChanged();
+        Q_EMIT captionModuleEnabledChanged();
 }
 
 void FeatureRegistry::setInspectorModuleEnabled(bool on) {
     if (std::exchange(m_inspector, on) != on)
-        emit inspectorModuleEnabledChanged();
+        Q_EMIT inspectorModuleEnabledChanged();
 }
 
 void FeatureRegistry::setTrackListModuleEnabled(bool on) {
     if (std::exchange(m_trackList, on) != on)
-        emit trackListModuleEnabledChanged();
+        Q_EMIT trackListModuleEnabledChanged();
 }

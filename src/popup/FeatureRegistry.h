@@ -17,17 +17,17 @@ class FeatureRegistry : public QObject {
 public:
     explicit FeatureRegistry(QObject* parent = nullptr);
 
-    bool soundsModuleEnabled() const { return m_sounds; }
-    bool captionModuleEnabled() const { return m_caption; }
-    bool inspectorModuleEnabled() const { return m_inspector; }
-    bool trackListModuleEnabled() const { return m_trackList; }
+    [[nodiscard]] bool soundsModuleEnabled() const { return m_sounds; }
+    [[nodiscard]] bool captionModuleEnabled() const { return m_caption; }
+    [[nodiscard]] bool inspectorModuleEnabled() const { return m_inspector; }
+    [[nodiscard]] bool trackListModuleEnabled() const { return m_trackList; }
 
     void setSoundsModuleEnabled(bool on);
     void setCaptionModuleEnabled(bool on);
     void setInspectorModuleEnabled(bool on);
     void setTrackListModuleEnabled(bool on);
 
-signals:
+Q_SIGNALS:
     void soundsModuleEnabledChanged();
     void captionModuleEnabledChanged();
     void inspectorModuleEnabledChanged();

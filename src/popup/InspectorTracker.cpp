@@ -8,7 +8,7 @@ void InspectorTracker::setHoveredAlbumID(std::optional<QString> id) {
     if (m_hoveredAlbumID == id)
         return;
     m_hoveredAlbumID = std::move(id);
-    emit hoveredAlbumIDChanged();
+    Q_EMIT hoveredAlbumIDChanged();
 }
 
 void InspectorTracker::setHoveredAlbumIDText(const QString& id) {
@@ -17,17 +17,17 @@ void InspectorTracker::setHoveredAlbumIDText(const QString& id) {
 
 void InspectorTracker::setTiltX(double tilt) {
     if (std::exchange(m_tiltX, tilt) != tilt)
-        emit tiltXChanged();
+        Q_EMIT tiltXChanged();
 }
 
 void InspectorTracker::setTiltY(double tilt) {
     if (std::exchange(m_tiltY, tilt) != tilt)
-        emit tiltYChanged();
+        Q_EMIT tiltYChanged();
 }
 
 void InspectorTracker::setEnabled(bool enabled) {
     if (std::exchange(m_enabled, enabled) != enabled)
-        emit isEnabledChanged();
+        Q_EMIT isEnabledChanged();
 }
 
 bool InspectorTracker::isHovered(const QString& albumID, double distance) const {

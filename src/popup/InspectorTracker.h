@@ -18,28 +18,32 @@ class InspectorTracker : public QObject {
 public:
     explicit InspectorTracker(QObject* parent = nullptr);
 
-    const std::optional<QString>& hoveredAlbumID() const { return m_hoveredAlbumID; }
+    [[nodiscard]] const std::optional<QString>& hoveredAlbumID() const { return m_hoveredAlbumID; }
     void setHoveredAlbumID(std::optional<QString> id);
-    double tiltX() const { return m_tiltX; }
+    [[nodiscard]] double tiltX() const { return m_tiltX; }
     void setTiltX(double tilt);
-    double tiltY() const { return m_tiltY; }
+    [[nodiscard]] double tiltY() const { return m_tiltY; }
     void setTiltY(double tilt);
-    bool isEnabled() const { return m_enabled; }
+    [[nodiscard]] bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
-    const std::optional<QPointF>& suppressedLocation() const { return m_suppressedLocation; }
+    [[nodiscard]] const std::optional<QPointF>& suppressedLocation() const {
+        return m_suppressedLocation;
+    }
     void setSuppressedLocation(std::optional<QPointF> location) { m_suppressedLocation = location; }
 
     // Only the centre card (less than half a card from the centre) counts as hovered.
-    Q_INVOKABLE bool isHovered(const QString& albumID, double distance) const;
+    Q_INVOKABLE [[nodiscard]] bool isHovered(const QString& albumID, double distance) const;
 
-signals:
+Q_SIGNALS:
     void hoveredAlbumIDChanged();
     void tiltXChanged();
     void tiltYChanged();
     void isEnabledChanged();
 
 private:
-    QString hoveredAlbumIDText() const { return m_hoveredAlbumID.value_or(QString()); }
+    [[nodiscard]] QString hoveredAlbumIDText() const {
+        return m_hoveredAlbumID.value_or(QString());
+    }
     void setHoveredAlbumIDText(const QString& id);
 
     std::optional<QString> m_hoveredAlbumID;

@@ -17,7 +17,7 @@ void LoadingIndicatorState::setClock(AnimationClock* clock) {
     if (m_clock == clock)
         return;
     m_clock = clock;
-    emit clockChanged();
+    Q_EMIT clockChanged();
     if (m_running)
         scheduleStep();
 }
@@ -28,10 +28,10 @@ void LoadingIndicatorState::setRunning(bool running) {
     m_running = running;
     m_tick.cancel();
     if (std::exchange(m_step, 0) != 0)
-        emit opacitiesChanged();
+        Q_EMIT opacitiesChanged();
     if (running)
         scheduleStep();
-    emit runningChanged();
+    Q_EMIT runningChanged();
 }
 
 void LoadingIndicatorState::scheduleStep() {
@@ -39,7 +39,7 @@ void LoadingIndicatorState::scheduleStep() {
         return;
     m_tick.schedule(m_clock->scheduler(), stepDuration, [this] {
         m_step = (m_step + 1) % int(steps.size());
-        emit opacitiesChanged();
+        Q_EMIT opacitiesChanged();
         scheduleStep();
     });
 }

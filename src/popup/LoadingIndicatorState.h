@@ -23,17 +23,17 @@ public:
 
     explicit LoadingIndicatorState(QObject* parent = nullptr);
 
-    AnimationClock* clock() const { return m_clock; }
+    [[nodiscard]] AnimationClock* clock() const { return m_clock; }
     void setClock(AnimationClock* clock);
-    bool running() const { return m_running; }
+    [[nodiscard]] bool running() const { return m_running; }
     void setRunning(bool running);
-    int litBars() const;
-    QList<double> opacities() const;
+    [[nodiscard]] int litBars() const;
+    [[nodiscard]] QList<double> opacities() const;
 
     // The opacity of `bar` (0...8) with `lit` bars lit.
     static double barOpacity(int bar, int lit);
 
-signals:
+Q_SIGNALS:
     void clockChanged();
     void runningChanged();
     void opacitiesChanged();

@@ -12,8 +12,8 @@ class PanelGlass : public QObject {
 public:
     using QObject::QObject;
 
-    bool shown() const { return m_shown; }
-    double radius() const { return m_radius; }
+    [[nodiscard]] bool shown() const { return m_shown; }
+    [[nodiscard]] double radius() const { return m_radius; }
 
     // Shows the glass with the corner radius given, or hides it (keeping the last radius).
     void set(std::optional<double> cornerRadius);

@@ -35,23 +35,25 @@ public:
                 QQmlEngine& engine, const RootViewFactory& makeRootView);
     ~PanelWindow() override;
 
-    QQuickItem* rootView() const { return m_rootView; }
-    QQuickItem* content() const { return m_content; }
+    [[nodiscard]] QQuickItem* rootView() const { return m_rootView; }
+    [[nodiscard]] QQuickItem* content() const { return m_content; }
 
     // Not while it is drawn hidden.
-    bool isVisible() const override { return QQuickWindow::isVisible() && !m_hiddenRender; }
-    QRectF frame() const override;
+    [[nodiscard]] bool isVisible() const override {
+        return QQuickWindow::isVisible() && !m_hiddenRender;
+    }
+    [[nodiscard]] QRectF frame() const override;
     void setFrame(const QRectF& frame) override;
-    std::optional<QRectF> screenAreaUnderPointer() const override;
+    [[nodiscard]] std::optional<QRectF> screenAreaUnderPointer() const override;
     void setGlass(std::optional<double> cornerRadius) override;
-    double contentOpacity() const override;
+    [[nodiscard]] double contentOpacity() const override;
     void setContentOpacity(double opacity) override;
     void fadeContent(double opacity, std::chrono::milliseconds duration, Curve curve,
                      std::function<void()> finished) override;
     void orderFront() override;
     void orderOut() override;
     void focusContent() override;
-    bool applicationHasFocusWindow() const override;
+    [[nodiscard]] bool applicationHasFocusWindow() const override;
     void renderHidden(std::function<void()> finished) override;
 
 protected:

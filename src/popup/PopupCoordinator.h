@@ -37,11 +37,11 @@ public:
     bool handleMagnify(ScrollPhases phase, double magnification);
     void toggleTrackList();
 
-    double magnifyAccumulated() const { return m_magnifyAccumulated; }
+    [[nodiscard]] double magnifyAccumulated() const { return m_magnifyAccumulated; }
     void resetPinch() { m_magnifyAccumulated = 0; }
 
 private:
-    bool trackListOpen() const;
+    [[nodiscard]] bool trackListOpen() const;
     void confirmOrPlaySelected();
 
     PopupPanelController& m_panel;

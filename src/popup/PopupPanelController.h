@@ -42,15 +42,15 @@ public:
     // The view model is made with this controller as its panel, so it joins afterwards. The
     // window goes with it, since the views inside observe it.
     void attachViewModel(PopupViewModel& viewModel);
-    PopupViewModel* viewModel() const { return m_viewModel; }
+    [[nodiscard]] PopupViewModel* viewModel() const { return m_viewModel; }
     PopupCoordinator& coordinator() { return m_coordinator; }
     // Absent until ensurePanel().
-    PanelSurface* surface() const { return m_surface.get(); }
+    [[nodiscard]] PanelSurface* surface() const { return m_surface.get(); }
 
     // ---- The shell's summon toggle
     void ensurePanel() override;
-    bool isFadingOut() const override { return m_fading; }
-    bool isPanelVisible() const override;
+    [[nodiscard]] bool isFadingOut() const override { return m_fading; }
+    [[nodiscard]] bool isPanelVisible() const override;
     void show() override;
     void hide() override;
     void toggle();
@@ -70,7 +70,7 @@ public:
     void relayout();
     // Gives the focus back to the panel when it is shown.
     void refocus();
-    bool isTrackListOpen() const { return m_isTrackListOpen; }
+    [[nodiscard]] bool isTrackListOpen() const { return m_isTrackListOpen; }
 
     // ---- Window notifications
     void panelBecameKey();
@@ -79,9 +79,9 @@ public:
 private:
     void animateAlpha(double alpha, std::chrono::milliseconds duration);
     void positionOnPointerScreen();
-    QSizeF normalSize() const;
+    [[nodiscard]] QSizeF normalSize() const;
     // The area to centre on: the screen under the pointer, or the panel's own frame.
-    QRectF placementArea() const;
+    [[nodiscard]] QRectF placementArea() const;
     void finishFadeOut(quint64 token);
     void finishDismissAfterPlay(quint64 token);
     void closeTrackListOfViewModel();

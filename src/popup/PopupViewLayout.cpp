@@ -19,7 +19,7 @@ void PopupViewLayout::setViewModel(PopupViewModel* model) {
         for (auto signal : {&AlbumLoader::isLoadingChanged, &AlbumLoader::loadErrorChanged})
             m_modelConnections << connect(model->loader(), signal, this, &PopupViewLayout::changed);
     }
-    emit changed();
+    Q_EMIT changed();
 }
 
 void PopupViewLayout::setSettings(SettingsStore* settings) {
@@ -30,7 +30,7 @@ void PopupViewLayout::setSettings(SettingsStore* settings) {
     if (settings)
         m_settingsConnection =
             connect(settings, &SettingsStore::windowModeChanged, this, &PopupViewLayout::changed);
-    emit changed();
+    Q_EMIT changed();
 }
 
 double PopupViewLayout::horizontalMargin() const {

@@ -25,17 +25,17 @@ class PopupViewLayout : public QObject {
 public:
     explicit PopupViewLayout(QObject* parent = nullptr);
 
-    PopupViewModel* viewModel() const { return m_viewModel; }
+    [[nodiscard]] PopupViewModel* viewModel() const { return m_viewModel; }
     void setViewModel(PopupViewModel* model);
-    SettingsStore* settings() const { return m_settings; }
+    [[nodiscard]] SettingsStore* settings() const { return m_settings; }
     void setSettings(SettingsStore* settings);
 
-    double horizontalMargin() const;
-    double verticalMargin() const;
-    bool showsLoading() const;
-    QString errorText() const;
+    [[nodiscard]] double horizontalMargin() const;
+    [[nodiscard]] double verticalMargin() const;
+    [[nodiscard]] bool showsLoading() const;
+    [[nodiscard]] QString errorText() const;
 
-signals:
+Q_SIGNALS:
     void changed();
 
 private:

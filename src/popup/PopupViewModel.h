@@ -83,9 +83,9 @@ private:
     class MotionHost final : public CoverFlowMotion::Host {
     public:
         explicit MotionHost(PopupViewModel& model) : m_model(model) {}
-        qsizetype albumCount() const override;
-        double position() const override;
-        qsizetype currentIndex() const override;
+        [[nodiscard]] qsizetype albumCount() const override;
+        [[nodiscard]] double position() const override;
+        [[nodiscard]] qsizetype currentIndex() const override;
         void setPosition(double position, const AnimationSpec& curve) override;
         void playTickSound() override;
         void playSettleSound() override;

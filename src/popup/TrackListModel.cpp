@@ -55,7 +55,7 @@ void TrackListModel::setViewModel(PopupViewModel* model) {
                             &TrackListController::trackListIsSingleTrackChanged,
                             &TrackListController::trackListVideoURLChanged})
             m_connections << connect(model->trackList(), signal, this, &TrackListModel::sync);
-    emit viewModelChanged();
+    Q_EMIT viewModelChanged();
     sync();
 }
 
@@ -63,22 +63,22 @@ void TrackListModel::setClock(AnimationClock* clock) {
     if (m_clock == clock)
         return;
     m_clock = clock;
-    emit clockChanged();
+    Q_EMIT clockChanged();
 }
 
 void TrackListModel::setCanvasOrigins(const QStringList& origins) {
     if (m_canvasOrigins == origins)
         return;
     m_canvasOrigins = origins;
-    emit canvasOriginsChanged();
-    emit stateChanged();
+    Q_EMIT canvasOriginsChanged();
+    Q_EMIT stateChanged();
 }
 
 void TrackListModel::setViewportHeight(double height) {
     if (m_viewportHeight == height)
         return;
     m_viewportHeight = height;
-    emit viewportHeightChanged();
+    Q_EMIT viewportHeightChanged();
 }
 
 QString TrackListModel::albumTitle() const {
@@ -126,7 +126,7 @@ void TrackListModel::opened() {
     if (m_clock)
         m_loadingWork.schedule(m_clock->scheduler(), loadingDelay, [this] {
             m_loadingAllowed = true;
-            emit stateChanged();
+            Q_EMIT stateChanged();
         });
 }
 
@@ -157,15 +157,15 @@ void TrackListModel::sync() {
         m_selected = selected;
         m_playing = playing;
         if (!m_tracks.isEmpty())
-            emit dataChanged(index(0), index(int(m_tracks.size()) - 1),
-                             {SelectedRole, PlayingRole});
+            Q_EMIT dataChanged(index(0), index(int(m_tracks.size()) - 1),
+                               {SelectedRole, PlayingRole});
     }
-    emit stateChanged();
+    Q_EMIT stateChanged();
 
     if (selected != previous && selected >= 0 && selected < m_tracks.size()) {
         if (std::exchange(m_suppressNextScroll, false))
             return;
-        emit scrollRequested(centredContentY(selected));
+        Q_EMIT scrollRequested(centredContentY(selected));
     }
 }
 

@@ -58,36 +58,36 @@ public:
 
     explicit TrackListModel(QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
-    PopupViewModel* viewModel() const { return m_viewModel; }
+    [[nodiscard]] PopupViewModel* viewModel() const { return m_viewModel; }
     void setViewModel(PopupViewModel* model);
-    AnimationClock* clock() const { return m_clock; }
+    [[nodiscard]] AnimationClock* clock() const { return m_clock; }
     void setClock(AnimationClock* clock);
-    QStringList canvasOrigins() const { return m_canvasOrigins; }
+    [[nodiscard]] QStringList canvasOrigins() const { return m_canvasOrigins; }
     void setCanvasOrigins(const QStringList& origins);
-    double viewportHeight() const { return m_viewportHeight; }
+    [[nodiscard]] double viewportHeight() const { return m_viewportHeight; }
     void setViewportHeight(double height);
 
-    QString albumTitle() const;
-    QString albumArtist() const;
-    bool hasTracks() const { return !m_tracks.isEmpty(); }
-    bool loadingShown() const { return m_loadingAllowed && m_tracks.isEmpty(); }
-    bool isSingleTrack() const;
-    QUrl videoUrl() const;
-    bool hasVideo() const { return !videoUrl().isEmpty(); }
-    int selectedIndex() const { return m_selected; }
-    double rowHeight() const { return 32; }
-    double rowSpacing() const { return 2; }
-    double edgeSpace() const { return 48; }
+    [[nodiscard]] QString albumTitle() const;
+    [[nodiscard]] QString albumArtist() const;
+    [[nodiscard]] bool hasTracks() const { return !m_tracks.isEmpty(); }
+    [[nodiscard]] bool loadingShown() const { return m_loadingAllowed && m_tracks.isEmpty(); }
+    [[nodiscard]] bool isSingleTrack() const;
+    [[nodiscard]] QUrl videoUrl() const;
+    [[nodiscard]] bool hasVideo() const { return !videoUrl().isEmpty(); }
+    [[nodiscard]] int selectedIndex() const { return m_selected; }
+    [[nodiscard]] double rowHeight() const { return 32; }
+    [[nodiscard]] double rowSpacing() const { return 2; }
+    [[nodiscard]] double edgeSpace() const { return 48; }
 
     // The pointer entered `row`; `screen` is where it is on the screen.
     Q_INVOKABLE void hoverRow(int row, QPointF screen);
     Q_INVOKABLE void clickRow(int row);
     // Where the list's content must stand for `row` to sit in the middle of the viewport.
-    double centredContentY(int row) const;
+    [[nodiscard]] double centredContentY(int row) const;
     // Where the pointer is on the screen; the cursor's position unless a test says.
     void setPointerLocator(std::function<QPointF()> locator) { m_pointer = std::move(locator); }
 
@@ -96,7 +96,7 @@ public:
     // Whether the view may play a Canvas video from `url`.
     static bool canvasAllowed(const QUrl& url, const QStringList& testOrigins);
 
-signals:
+Q_SIGNALS:
     void viewModelChanged();
     void clockChanged();
     void canvasOriginsChanged();

@@ -164,7 +164,8 @@ TEST_F(MurrelowApplicationTest, SettingsChangesReachTheShortcutAndTheTouchpad) {
     EXPECT_FALSE(application.panel().isPanelVisible());
 }
 
-TEST_F(MurrelowApplicationTest, TheKeyringOpensAtTheFirstSpotifyLoginAndTheTraysQuitWaitsForItsWrites) {
+TEST_F(MurrelowApplicationTest,
+       TheKeyringOpensAtTheFirstSpotifyLoginAndTheTraysQuitWaitsForItsWrites) {
     launch();
     hotkeys.press();
     ASSERT_TRUE(QTest::qWaitFor([this] { return panelShowsAlbums(); }, 10000));

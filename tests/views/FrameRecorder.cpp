@@ -28,8 +28,8 @@ struct FrameRecorder::Shared {
         xcb_get_image_reply_t* reply = xcb_get_image_reply(connection, cookie, nullptr);
         if (!reply)
             return {};
-        const QImage image(xcb_get_image_data(reply), area.width(), area.height(),
-                           area.width() * 4, QImage::Format_RGB32);
+        const QImage image(xcb_get_image_data(reply), area.width(), area.height(), area.width() * 4,
+                           QImage::Format_RGB32);
         QImage copy = image.copy();
         free(reply);
         return copy;
@@ -119,8 +119,9 @@ void FrameRecorder::saveFilmstrip(const QString& name, qint64 zero, qint64 until
                           tile.width(), tile.height());
         painter.drawImage(place, shown[i].screen);
         painter.drawText(place.adjusted(3, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-                         QStringLiteral("%1 ms%2").arg(shown[i].ms - zero).arg(
-                             shown[i].presented ? QString() : QStringLiteral(" (between)")));
+                         QStringLiteral("%1 ms%2")
+                             .arg(shown[i].ms - zero)
+                             .arg(shown[i].presented ? QString() : QStringLiteral(" (between)")));
     }
     painter.end();
     saveScreenshot(strip, name);

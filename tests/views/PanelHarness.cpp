@@ -22,8 +22,7 @@ PanelHarness::PanelHarness()
       controller(
           [this](PopupPanelController& owner) {
               auto window = std::make_unique<PanelWindow>(
-                  owner, workspace, scheduler, engine,
-                  [this](QQmlEngine& qml, QQuickItem* parent) {
+                  owner, workspace, scheduler, engine, [this](QQmlEngine& qml, QQuickItem* parent) {
                       QQmlComponent component(&qml, popupViewUrl());
                       auto* root = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
                           {{"viewModel", QVariant::fromValue(model.get())},

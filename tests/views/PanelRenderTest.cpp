@@ -113,8 +113,9 @@ TEST_F(PanelRenderTest, TheTrackListsHeaderShowsOnceTheTracksArrive) {
     const QRect area = centredFrame({605, 535});
     FrameRecorder recorder(*panelWindow, area, {});
     key(QStringLiteral("shift"));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return model->trackList()->state() && !model->trackList()->state()->tracks.isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return model->trackList()->state() && !model->trackList()->state()->tracks.isEmpty();
+    }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !cards().animating() && centreFlip() == 1; }));
     // Frames drawn after the header's change.
     const qsizetype drawn = recorder.frames().size();
@@ -158,7 +159,8 @@ TEST_F(PanelRenderTest, TheFirstShowIsReadiedUnseenAndDrawsItsCoversAtOnce) {
     ASSERT_GE(hidden.size(), 2) << "the panel was drawn";
     for (const FrameRecorder::Frame& frame : hidden)
         EXPECT_EQ(frame.screen, before) << "nothing of it reached the screen";
-    EXPECT_GE(model->artworkStore()->artwork().size(), 9) << "the first cards' covers are in memory";
+    EXPECT_GE(model->artworkStore()->artwork().size(), 9)
+        << "the first cards' covers are in memory";
     EXPECT_FALSE(panelWindow->isVisible());
 
     const QRect area = centredFrame({530, 240});
@@ -201,13 +203,13 @@ TEST_F(PanelRenderTest, FadesShowThePanelAsOnePicture) {
     for (const FrameRecorder::Frame& frame : frames) {
         const QColor pixel = frame.screen.pixelColor(overlap);
         // Faded, the front card darkens; the card behind it never shows through.
-        EXPECT_LT(pixel.green(), 24) << "the green card behind shows through at "
-                                     << frame.ms - summoned << " ms: "
-                                     << pixel.name().toStdString();
+        EXPECT_LT(pixel.green(), 24)
+            << "the green card behind shows through at " << frame.ms - summoned
+            << " ms: " << pixel.name().toStdString();
         if (pixel.red() > 40 && pixel.red() < 215)
             ++fading;
-        if (!midway || std::abs(pixel.red() - 128) <
-                           std::abs(midway->screen.pixelColor(overlap).red() - 128))
+        if (!midway ||
+            std::abs(pixel.red() - 128) < std::abs(midway->screen.pixelColor(overlap).red() - 128))
             midway = &frame;
     }
     EXPECT_GE(fading, 2) << "frames drawn while fading";

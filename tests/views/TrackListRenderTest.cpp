@@ -1,6 +1,6 @@
 #include "PopupViewHarness.h"
-#include "model/ArtworkStore.h"
 #include "fakes/FakeHttpServer.h"
+#include "model/ArtworkStore.h"
 #include "popup/CoverFlowSlotModel.h"
 #include "popup/TrackListModel.h"
 
