@@ -190,8 +190,8 @@ TEST_F(CoverFlowSlotModelTest, TheBacksGlowAndTiltEaseInWhenTheSingleTrackIsHove
     advance(50ms);
     EXPECT_GT(cards.backGlowOpacity(), 0.05);
     EXPECT_LT(cards.backGlowOpacity(), 0.95);
-    const double leavingShare =
-        (cards.backTransform().map(QPointF(300, 150)).x() - restingEdge) / (tiltedEdge - restingEdge);
+    const double leavingShare = (cards.backTransform().map(QPointF(300, 150)).x() - restingEdge) /
+                                (tiltedEdge - restingEdge);
     EXPECT_GT(leavingShare, 0.05) << "the tilt eases back rather than jumping";
     EXPECT_LT(leavingShare, 0.95);
     advance(1s);
