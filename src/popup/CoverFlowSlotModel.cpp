@@ -21,7 +21,8 @@ private:
 };
 
 CoverFlowSlotModel::CoverFlowSlotModel(QObject* parent)
-    : QAbstractListModel(parent), m_ticker(new FrameTicker(*this)) {}
+    : QAbstractListModel(parent), m_caption(new CoverFlowCaption(this)),
+      m_back(new CoverFlowCardBack(this)), m_ticker(new FrameTicker(*this)) {}
 
 CoverFlowSlotModel::~CoverFlowSlotModel() = default;
 
@@ -102,7 +103,7 @@ void CoverFlowSlotModel::setViewWidth(double width) {
     if (m_viewWidth == width)
         return;
     m_viewWidth = width;
-    emit inputsChanged();
+    Q_EMIT inputsChanged();
     relayout();
 }
 
@@ -110,7 +111,7 @@ void CoverFlowSlotModel::setViewHeight(double height) {
     if (m_viewHeight == height)
         return;
     m_viewHeight = height;
-    emit inputsChanged();
+    Q_EMIT inputsChanged();
     relayout();
 }
 
@@ -118,7 +119,7 @@ void CoverFlowSlotModel::connectInputs() {
     for (const auto& connection : std::as_const(m_connections))
         disconnect(connection);
     m_connections.clear();
-    emit inputsChanged();
+    Q_EMIT inputsChanged();
     const auto onChange = [this] { retarget(); };
     if (m_viewModel) {
         for (auto signal : {&PopupViewModel::albumsChanged, &PopupViewModel::positionChanged})
@@ -201,13 +202,12 @@ void CoverFlowSlotModel::retarget() {
     targets.captionOn = captionVisible(m_settings->showAlbumText(), trackListShown(),
                                        motion.isScrolling(), vm.position());
 
-    m_captionShown = current && (!m_registry || m_registry->captionModuleEnabled());
+    m_caption->setShown(current && (!m_registry || m_registry->captionModuleEnabled()));
     // A caption fading out goes on naming the album it stood under: the centre album changes as
     // a move begins, before its card has come.
-    if (targets.captionOn || m_display.captionOpacity(t) == 0) {
-        m_captionTitle = current ? current->title : QString();
-        m_captionArtist = current ? current->artist : QString();
-    }
+    if (targets.captionOn || m_display.captionOpacity(t) == 0)
+        m_caption->setText(current ? current->title : QString(),
+                           current ? current->artist : QString());
     m_display.follow(targets, t);
     relayout();
 }
@@ -220,5 +220,5 @@ void CoverFlowSlotModel::setAnimating(bool animating) {
         m_ticker->start();
     else
         m_ticker->stop();
-    emit animatingChanged();
+    Q_EMIT animatingChanged();
 }

@@ -3,6 +3,8 @@
 #include "model/SettingsStore.h"
 #include "popup/AnimationClock.h"
 #include "popup/CardLook.h"
+#include "popup/CoverFlowCaption.h"
+#include "popup/CoverFlowCardBack.h"
 #include "popup/CoverFlowDisplay.h"
 #include "popup/CoverFlowHover.h"
 #include "popup/CoverFlowLayout.h"
@@ -21,8 +23,8 @@
 // The nine cards of the cover flow as list rows, laid out every frame from a displayed position
 // that follows the view model's along its published curve. A row keeps its card while the flow
 // scrolls (row = position modulo nine), so a card passing the centre changes only its geometry.
-// Also publishes the card side and the caption, and turns pointer input on cards into the view
-// model's select and confirm and the hover inspector's state.
+// Also publishes the card side, the caption and the card back, and turns pointer input on cards
+// into the view model's select and confirm and the hover inspector's state.
 class CoverFlowSlotModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(PopupViewModel* viewModel READ viewModel WRITE setViewModel NOTIFY inputsChanged)
@@ -33,26 +35,9 @@ class CoverFlowSlotModel : public QAbstractListModel {
     Q_PROPERTY(double viewWidth READ viewWidth WRITE setViewWidth NOTIFY inputsChanged)
     Q_PROPERTY(double viewHeight READ viewHeight WRITE setViewHeight NOTIFY inputsChanged)
 
-    Q_PROPERTY(double card READ card NOTIFY frameChanged)
-    Q_PROPERTY(bool captionShown READ captionShown NOTIFY frameChanged)
-    Q_PROPERTY(double captionOpacity READ captionOpacity NOTIFY frameChanged)
-    Q_PROPERTY(QString captionTitle READ captionTitle NOTIFY frameChanged)
-    Q_PROPERTY(QString captionArtist READ captionArtist NOTIFY frameChanged)
-    Q_PROPERTY(double captionTitleSize READ captionTitleSize NOTIFY frameChanged)
-    Q_PROPERTY(double captionArtistSize READ captionArtistSize NOTIFY frameChanged)
-    Q_PROPERTY(double captionOffsetY READ captionOffsetY NOTIFY frameChanged)
-    Q_PROPERTY(double captionMaxWidth READ captionMaxWidth NOTIFY frameChanged)
-    // The back of the centre card while the tracklist is open: where it stands, its turn, and the
-    // glow that follows the pointer over a single track's cover.
-    Q_PROPERTY(bool backShown READ backShown NOTIFY frameChanged)
-    Q_PROPERTY(double backX READ backX NOTIFY frameChanged)
-    Q_PROPERTY(double backY READ backY NOTIFY frameChanged)
-    Q_PROPERTY(double backSize READ backSize NOTIFY frameChanged)
-    Q_PROPERTY(QMatrix4x4 backTransform READ backTransform NOTIFY frameChanged)
-    Q_PROPERTY(double backGlowOpacity READ backGlowOpacity NOTIFY frameChanged)
-    Q_PROPERTY(double backGlowX READ backGlowX NOTIFY frameChanged)
-    Q_PROPERTY(double backGlowY READ backGlowY NOTIFY frameChanged)
-    Q_PROPERTY(QString backCoverSource READ backCoverSource NOTIFY frameChanged)
+    Q_PROPERTY(double card READ card NOTIFY cardChanged)
+    Q_PROPERTY(CoverFlowCaption* caption READ caption CONSTANT)
+    Q_PROPERTY(CoverFlowCardBack* back READ back CONSTANT)
     // Whether a frame is still moving.
     Q_PROPERTY(bool animating READ animating NOTIFY animatingChanged)
 
@@ -108,25 +93,10 @@ public:
     double viewHeight() const { return m_viewHeight; }
     void setViewHeight(double height);
 
-    double card() const { return m_card; }
-    bool captionShown() const { return m_captionShown; }
-    double captionOpacity() const;
-    QString captionTitle() const { return m_captionTitle; }
-    QString captionArtist() const { return m_captionArtist; }
-    double captionTitleSize() const { return m_caption.titleSize; }
-    double captionArtistSize() const { return m_caption.artistSize; }
-    double captionOffsetY() const { return m_caption.offsetY; }
-    double captionMaxWidth() const { return m_caption.maxWidth; }
-    bool animating() const { return m_animating; }
-    bool backShown() const { return m_back.shown; }
-    double backX() const { return m_back.position.x(); }
-    double backY() const { return m_back.position.y(); }
-    double backSize() const { return m_back.size; }
-    QMatrix4x4 backTransform() const { return m_back.transform; }
-    double backGlowOpacity() const { return m_back.glowOpacity; }
-    double backGlowX() const { return m_back.glow.x(); }
-    double backGlowY() const { return m_back.glow.y(); }
-    QString backCoverSource() const { return m_back.coverSource; }
+    [[nodiscard]] double card() const { return m_card; }
+    [[nodiscard]] CoverFlowCaption* caption() const { return m_caption; }
+    [[nodiscard]] CoverFlowCardBack* back() const { return m_back; }
+    [[nodiscard]] bool animating() const { return m_animating; }
 
     // Lays the cards out for the clock's present time.
     Q_INVOKABLE void advanceFrame();
@@ -141,9 +111,9 @@ public:
     // The row that shows the card `slot` places from the centre, or -1.
     int rowOfSlot(int slot) const;
 
-signals:
+Q_SIGNALS:
     void inputsChanged();
-    void frameChanged();
+    void cardChanged();
     void animatingChanged();
 
 private:
@@ -153,15 +123,6 @@ private:
         qsizetype albumIndex = 0;
         std::array<QVariant, roleCount> values;
     };
-    struct Back {
-        bool shown = false;
-        QPointF position;
-        double size = 0;
-        QMatrix4x4 transform;
-        double glowOpacity = 0;
-        QPointF glow;
-        QString coverSource;
-    };
     class FrameTicker;
 
     void connectInputs();
@@ -170,7 +131,7 @@ private:
     void relayout();
     // The values of one card's roles; the changed roles are added to `changed`.
     void fillCard(Card& card, const CoverFlowSlot& slot, const CoverFlowState& state,
-                  QList<int>& changed);
+                  QList<int>& changed, CardBackFrame& back);
     // Has the covers of the cards on show and of the next card on each side decoded ahead.
     void decodeCoversAhead(qsizetype count, double position);
     void setAnimating(bool animating);
@@ -190,14 +151,11 @@ private:
     CoverFlowDisplay m_display;
 
     double m_card = 0;
-    bool m_captionShown = false;
-    QString m_captionTitle;
-    QString m_captionArtist;
-    CaptionLook m_caption;
+    CoverFlowCaption* m_caption;
+    CoverFlowCardBack* m_back;
     int m_rows = 0;
     std::array<Card, cardCount> m_cards;
     QStringList m_coversAhead;
-    Back m_back;
     bool m_animating = false;
     FrameTicker* m_ticker;
 };
