@@ -1,21 +1,16 @@
 #pragma once
 
-#include "model/SettingsStore.h"
-#include "popup/AnimationClock.h"
 #include "popup/CardLook.h"
 #include "popup/CoverFlowCaption.h"
 #include "popup/CoverFlowCardBack.h"
 #include "popup/CoverFlowDisplay.h"
 #include "popup/CoverFlowHover.h"
+#include "popup/CoverFlowInputs.h"
 #include "popup/CoverFlowLayout.h"
-#include "popup/FeatureRegistry.h"
-#include "popup/InspectorTracker.h"
-#include "popup/PopupViewModel.h"
 
 #include <QAbstractAnimation>
 #include <QAbstractListModel>
 #include <QMatrix4x4>
-#include <QPointer>
 #include <QString>
 #include <array>
 #include <optional>
@@ -78,19 +73,19 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    PopupViewModel* viewModel() const { return m_viewModel; }
-    void setViewModel(PopupViewModel* model);
-    SettingsStore* settings() const { return m_settings; }
-    void setSettings(SettingsStore* settings);
-    FeatureRegistry* registry() const { return m_registry; }
-    void setRegistry(FeatureRegistry* registry);
-    InspectorTracker* inspector() const { return m_inspector; }
-    void setInspector(InspectorTracker* inspector);
-    AnimationClock* clock() const { return m_clock; }
-    void setClock(AnimationClock* clock);
-    double viewWidth() const { return m_viewWidth; }
+    [[nodiscard]] PopupViewModel* viewModel() const { return m_inputs->viewModel(); }
+    void setViewModel(PopupViewModel* model) { m_inputs->setViewModel(model); }
+    [[nodiscard]] SettingsStore* settings() const { return m_inputs->settings(); }
+    void setSettings(SettingsStore* settings) { m_inputs->setSettings(settings); }
+    [[nodiscard]] FeatureRegistry* registry() const { return m_inputs->registry(); }
+    void setRegistry(FeatureRegistry* registry) { m_inputs->setRegistry(registry); }
+    [[nodiscard]] InspectorTracker* inspector() const { return m_inputs->inspector(); }
+    void setInspector(InspectorTracker* inspector) { m_inputs->setInspector(inspector); }
+    [[nodiscard]] AnimationClock* clock() const { return m_inputs->clock(); }
+    void setClock(AnimationClock* clock) { m_inputs->setClock(clock); }
+    [[nodiscard]] double viewWidth() const { return m_viewWidth; }
     void setViewWidth(double width);
-    double viewHeight() const { return m_viewHeight; }
+    [[nodiscard]] double viewHeight() const { return m_viewHeight; }
     void setViewHeight(double height);
 
     [[nodiscard]] double card() const { return m_card; }
@@ -125,7 +120,8 @@ private:
     };
     class FrameTicker;
 
-    void connectInputs();
+    // Another object stands for one of the inputs: what comes on screen shows as it is.
+    void rewire();
     // The view model or the settings changed: new targets for the animated values.
     void retarget();
     void relayout();
@@ -139,12 +135,7 @@ private:
     bool trackListShown() const;
     HoverContext hoverContext() const;
 
-    QPointer<PopupViewModel> m_viewModel;
-    QPointer<SettingsStore> m_settings;
-    QPointer<FeatureRegistry> m_registry;
-    QPointer<InspectorTracker> m_inspector;
-    QPointer<AnimationClock> m_clock;
-    QList<QMetaObject::Connection> m_connections;
+    CoverFlowInputs* m_inputs;
     double m_viewWidth = 0;
     double m_viewHeight = 0;
 

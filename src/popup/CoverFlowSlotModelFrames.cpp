@@ -19,8 +19,8 @@ void CoverFlowSlotModel::relayout() {
     if (!moving)
         m_display.jumpToTargets();
 
-    const qsizetype count = m_viewModel ? m_viewModel->albums().size() : 0;
-    const double card = m_settings ? cardSide(m_settings->viewSize(), m_settings->windowMode(),
+    const qsizetype count = viewModel() ? viewModel()->albums().size() : 0;
+    const double card = settings() ? cardSide(settings()->viewSize(), settings()->windowMode(),
                                               m_viewHeight, trackListShown())
                                    : 0;
     if (card != m_card) {
@@ -36,13 +36,13 @@ void CoverFlowSlotModel::relayout() {
             card = Card();
         endResetModel();
     }
-    if (m_settings)
-        m_caption->setLook(captionLook(m_settings->viewSize(), m_card));
+    if (settings())
+        m_caption->setLook(captionLook(settings()->viewSize(), m_card));
     m_caption->setOpacity(m_display.captionOpacity(t));
 
     CardBackFrame back;
     if (m_rows > 0) {
-        const PopupViewModel& vm = *m_viewModel;
+        const PopupViewModel& vm = *viewModel();
         CoverFlowState state;
         state.position = m_display.position(t);
         state.card = m_card;
@@ -71,7 +71,7 @@ void CoverFlowSlotModel::fillCard(Card& card, const CoverFlowSlot& slot,
                                   const CoverFlowState& state, QList<int>& changed,
                                   CardBackFrame& back) {
     const double t = now();
-    const Album& album = m_viewModel->albums().at(slot.index);
+    const Album& album = viewModel()->albums().at(slot.index);
     card.place = placeCard(slot.position, state);
     card.albumIndex = slot.index;
 
@@ -82,10 +82,10 @@ void CoverFlowSlotModel::fillCard(Card& card, const CoverFlowSlot& slot,
     scene.tiltX = m_display.tiltX(t);
     scene.tiltY = m_display.tiltY(t);
     scene.confirm = state.confirmAmount;
-    scene.trackListOpen = m_viewModel->trackList()->isOpen();
+    scene.trackListOpen = viewModel()->trackList()->isOpen();
     const CardGeometry geometry = cardGeometry(card.place, scene);
 
-    const ArtworkStore* store = m_viewModel->artworkStore();
+    const ArtworkStore* store = viewModel()->artworkStore();
     const std::array<QVariant, roleCount> values{
         album.id,
         QVariant::fromValue(slot.index),
@@ -128,13 +128,13 @@ void CoverFlowSlotModel::fillCard(Card& card, const CoverFlowSlot& slot,
 }
 
 void CoverFlowSlotModel::decodeCoversAhead(qsizetype count, double position) {
-    const ArtworkStore* store = m_viewModel->artworkStore();
+    const ArtworkStore* store = viewModel()->artworkStore();
     if (!store)
         return;
     QStringList sources;
     QStringList albumIDs;
     for (const CoverFlowSlot& slot : coverFlowSlots(count, position, coverFlowWindowRadius + 1)) {
-        const QString& albumID = m_viewModel->albums().at(slot.index).id;
+        const QString& albumID = viewModel()->albums().at(slot.index).id;
         sources << CoverImageProvider::coverSource(*store, albumID);
         albumIDs << albumID;
     }
@@ -149,7 +149,7 @@ void CoverFlowSlotModel::decodeCoversAhead(qsizetype count, double position) {
 }
 
 int CoverFlowSlotModel::rowOfSlot(int slot) const {
-    if (m_rows == 0 || !m_viewModel)
+    if (m_rows == 0 || !viewModel())
         return -1;
     for (int row = 0; row < m_rows; ++row) {
         const double d = m_cards[row].place.distance;
