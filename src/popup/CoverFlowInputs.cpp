@@ -1,7 +1,7 @@
 #include "popup/CoverFlowInputs.h"
 
 #include "model/ArtworkStore.h"
-#include "popup/CoverFlowHover.h"
+#include "popup/CoverFlowLayout.h"
 
 CoverFlowInputs::CoverFlowInputs(QObject* parent) : QObject(parent) {}
 
@@ -86,4 +86,46 @@ void CoverFlowInputs::followInspectorSetting() {
         clearHover(*m_inspector);
     }
     Q_EMIT changed();
+}
+
+bool CoverFlowInputs::trackListShown() const {
+    return m_viewModel &&
+           (m_viewModel->trackList()->isOpen() || m_viewModel->trackList()->trackListAnimating());
+}
+
+CoverFlowDisplay::Targets CoverFlowInputs::displayTargets() const {
+    const PopupViewModel& vm = *m_viewModel;
+    const CoverFlowMotion& motion = *vm.motion();
+    const auto current = vm.currentAlbum();
+    CoverFlowDisplay::Targets targets;
+    targets.position = vm.position();
+    targets.positionCurve = vm.positionAnimation();
+    targets.scrollSpeed = motion.scrollSpeed();
+    targets.arrowDropplet = motion.arrowDropplet();
+    targets.arrowDroppletCurve = motion.arrowDroppletAnimation();
+    targets.confirming = vm.playback()->confirming();
+    targets.trackListOpen = vm.trackList()->isOpen();
+    targets.hovered = m_inspector && current && m_inspector->isHovered(current->id, 0);
+    targets.tiltX = m_inspector ? m_inspector->tiltX() : 0;
+    targets.tiltY = m_inspector ? m_inspector->tiltY() : 0;
+    targets.captionOn = captionVisible(m_settings->showAlbumText(), trackListShown(),
+                                       motion.isScrolling(), vm.position());
+    return targets;
+}
+
+HoverContext CoverFlowInputs::hoverContext(QSizeF view, double card) const {
+    HoverContext context;
+    context.view = view;
+    context.card = card;
+    if (m_viewModel) {
+        context.trackListOpen = m_viewModel->trackList()->isOpen();
+        context.flippedSize = m_viewModel->trackList()->trackListIsSingleTrack() ? 300 : 500;
+        context.isScrolling = m_viewModel->motion()->isScrolling();
+        context.hasAlbums = !m_viewModel->albums().isEmpty();
+        if (const auto current = m_viewModel->currentAlbum())
+            context.currentAlbumID = current->id;
+    }
+    context.inspectorSetting = m_settings && m_settings->inspectorEnabled();
+    context.inspectorModule = !m_registry || m_registry->inspectorModuleEnabled();
+    return context;
 }

@@ -2,6 +2,8 @@
 
 #include "model/SettingsStore.h"
 #include "popup/AnimationClock.h"
+#include "popup/CoverFlowDisplay.h"
+#include "popup/CoverFlowHover.h"
 #include "popup/FeatureRegistry.h"
 #include "popup/InspectorTracker.h"
 #include "popup/PopupViewModel.h"
@@ -11,7 +13,8 @@
 #include <QPointer>
 
 // The objects the cover flow lays out from, watched for what calls for a new layout. Also keeps
-// the hover inspector switched on only while both its setting and its module are.
+// the hover inspector switched on only while both its setting and its module are, and reads off
+// them what the displayed values move to and what hovering the cards means.
 class CoverFlowInputs : public QObject {
     Q_OBJECT
 
@@ -28,6 +31,12 @@ public:
     void setInspector(InspectorTracker* inspector);
     [[nodiscard]] AnimationClock* clock() const { return m_clock; }
     void setClock(AnimationClock* clock);
+
+    // Whether the tracklist is open or still turning.
+    [[nodiscard]] bool trackListShown() const;
+    // Only with a view model and settings.
+    [[nodiscard]] CoverFlowDisplay::Targets displayTargets() const;
+    [[nodiscard]] HoverContext hoverContext(QSizeF view, double card) const;
 
 Q_SIGNALS:
     // One of the inputs is now another object.

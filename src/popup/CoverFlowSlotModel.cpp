@@ -88,32 +88,12 @@ double CoverFlowSlotModel::now() const {
     return clock() ? clock()->seconds() : 0;
 }
 
-bool CoverFlowSlotModel::trackListShown() const {
-    return viewModel() &&
-           (viewModel()->trackList()->isOpen() || viewModel()->trackList()->trackListAnimating());
-}
-
 void CoverFlowSlotModel::retarget() {
     if (!viewModel() || !settings())
         return relayout();
     const double t = now();
-    const PopupViewModel& vm = *viewModel();
-    const CoverFlowMotion& motion = *vm.motion();
-    const auto current = vm.currentAlbum();
-    CoverFlowDisplay::Targets targets;
-    targets.position = vm.position();
-    targets.positionCurve = vm.positionAnimation();
-    targets.scrollSpeed = motion.scrollSpeed();
-    targets.arrowDropplet = motion.arrowDropplet();
-    targets.arrowDroppletCurve = motion.arrowDroppletAnimation();
-    targets.confirming = vm.playback()->confirming();
-    targets.trackListOpen = vm.trackList()->isOpen();
-    targets.hovered = inspector() && current && inspector()->isHovered(current->id, 0);
-    targets.tiltX = inspector() ? inspector()->tiltX() : 0;
-    targets.tiltY = inspector() ? inspector()->tiltY() : 0;
-    targets.captionOn = captionVisible(settings()->showAlbumText(), trackListShown(),
-                                       motion.isScrolling(), vm.position());
-
+    const auto current = viewModel()->currentAlbum();
+    const CoverFlowDisplay::Targets targets = m_inputs->displayTargets();
     m_caption->setShown(current && (!registry() || registry()->captionModuleEnabled()));
     // A caption fading out goes on naming the album it stood under: the centre album changes as
     // a move begins, before its card has come.

@@ -132,8 +132,6 @@ private:
     void decodeCoversAhead(qsizetype count, double position);
     void setAnimating(bool animating);
     double now() const;
-    bool trackListShown() const;
-    HoverContext hoverContext() const;
 
     CoverFlowInputs* m_inputs;
     double m_viewWidth = 0;

@@ -21,7 +21,7 @@ void CoverFlowSlotModel::relayout() {
 
     const qsizetype count = viewModel() ? viewModel()->albums().size() : 0;
     const double card = settings() ? cardSide(settings()->viewSize(), settings()->windowMode(),
-                                              m_viewHeight, trackListShown())
+                                              m_viewHeight, m_inputs->trackListShown())
                                    : 0;
     if (card != m_card) {
         m_card = card;

@@ -16,29 +16,14 @@ void CoverFlowSlotModel::click(int row) {
     }
 }
 
-HoverContext CoverFlowSlotModel::hoverContext() const {
-    HoverContext context;
-    context.view = QSizeF(m_viewWidth, m_viewHeight);
-    context.card = m_card;
-    if (viewModel()) {
-        context.trackListOpen = viewModel()->trackList()->isOpen();
-        context.flippedSize = viewModel()->trackList()->trackListIsSingleTrack() ? 300 : 500;
-        context.isScrolling = viewModel()->motion()->isScrolling();
-        context.hasAlbums = !viewModel()->albums().isEmpty();
-        if (const auto current = viewModel()->currentAlbum())
-            context.currentAlbumID = current->id;
-    }
-    context.inspectorSetting = settings() && settings()->inspectorEnabled();
-    context.inspectorModule = !registry() || registry()->inspectorModuleEnabled();
-    return context;
-}
-
 void CoverFlowSlotModel::hoverMoved(double x, double y) {
     if (inspector())
-        trackHover(*inspector(), QPointF(x, y), hoverContext());
+        trackHover(*inspector(), QPointF(x, y),
+                   m_inputs->hoverContext(QSizeF(m_viewWidth, m_viewHeight), m_card));
 }
 
 void CoverFlowSlotModel::hoverExited() {
     if (inspector())
-        trackHover(*inspector(), std::nullopt, hoverContext());
+        trackHover(*inspector(), std::nullopt,
+                   m_inputs->hoverContext(QSizeF(m_viewWidth, m_viewHeight), m_card));
 }
