@@ -1,22 +1,11 @@
 #include "popup/CoverFlowSlotModel.h"
 
-// Asks for a new layout at every frame of the window's animation driver while something moves.
-class CoverFlowSlotModel::FrameTicker final : public QAbstractAnimation {
-public:
-    explicit FrameTicker(CoverFlowSlotModel& model) : QAbstractAnimation(&model), m_model(model) {}
-    int duration() const override { return -1; }
-
-protected:
-    void updateCurrentTime(int) override { m_model.advanceFrame(); }
-
-private:
-    CoverFlowSlotModel& m_model;
-};
+#include "popup/FrameTicker.h"
 
 CoverFlowSlotModel::CoverFlowSlotModel(QObject* parent)
     : QAbstractListModel(parent), m_inputs(new CoverFlowInputs(this)),
       m_caption(new CoverFlowCaption(this)), m_back(new CoverFlowCardBack(this)),
-      m_ticker(new FrameTicker(*this)) {
+      m_ticker(new FrameTicker([this] { advanceFrame(); }, this)) {
     connect(m_inputs, &CoverFlowInputs::rewired, this, &CoverFlowSlotModel::rewire);
     connect(m_inputs, &CoverFlowInputs::changed, this, &CoverFlowSlotModel::retarget);
 }

@@ -7,13 +7,15 @@
 #include "popup/CoverFlowHover.h"
 #include "popup/CoverFlowInputs.h"
 #include "popup/CoverFlowLayout.h"
+#include "popup/CoversAhead.h"
 
-#include <QAbstractAnimation>
 #include <QAbstractListModel>
 #include <QMatrix4x4>
 #include <QString>
 #include <array>
 #include <optional>
+
+class FrameTicker;
 
 // The nine cards of the cover flow as list rows, laid out every frame from a displayed position
 // that follows the view model's along its published curve. A row keeps its card while the flow
@@ -118,7 +120,6 @@ private:
         qsizetype albumIndex = 0;
         std::array<QVariant, roleCount> values;
     };
-    class FrameTicker;
 
     // Another object stands for one of the inputs: what comes on screen shows as it is.
     void rewire();
@@ -128,8 +129,6 @@ private:
     // The values of one card's roles; the changed roles are added to `changed`.
     void fillCard(Card& card, const CoverFlowSlot& slot, const CoverFlowState& state,
                   QList<int>& changed, CardBackFrame& back);
-    // Has the covers of the cards on show and of the next card on each side decoded ahead.
-    void decodeCoversAhead(qsizetype count, double position);
     void setAnimating(bool animating);
     double now() const;
 
@@ -144,7 +143,7 @@ private:
     CoverFlowCardBack* m_back;
     int m_rows = 0;
     std::array<Card, cardCount> m_cards;
-    QStringList m_coversAhead;
+    CoversAhead m_coversAhead;
     bool m_animating = false;
     FrameTicker* m_ticker;
 };

@@ -54,7 +54,8 @@ void CoverFlowSlotModel::relayout() {
         state.confirmAmount = m_display.confirm(t);
         state.flipAmount = m_display.flip(t);
         state.trackListOpacity = m_display.trackListOpacity(t);
-        decodeCoversAhead(count, state.position);
+        if (const ArtworkStore* store = vm.artworkStore())
+            m_coversAhead.decode(qmlEngine(this), *store, vm.albums(), state.position);
         for (const CoverFlowSlot& slot : coverFlowSlots(count, state.position)) {
             const int row = static_cast<int>(((slot.position % cardCount) + cardCount) % cardCount);
             QList<int> changed;
@@ -125,27 +126,6 @@ void CoverFlowSlotModel::fillCard(Card& card, const CoverFlowSlot& slot,
             changed << AlbumIdRole + i;
         }
     }
-}
-
-void CoverFlowSlotModel::decodeCoversAhead(qsizetype count, double position) {
-    const ArtworkStore* store = viewModel()->artworkStore();
-    if (!store)
-        return;
-    QStringList sources;
-    QStringList albumIDs;
-    for (const CoverFlowSlot& slot : coverFlowSlots(count, position, coverFlowWindowRadius + 1)) {
-        const QString& albumID = viewModel()->albums().at(slot.index).id;
-        sources << CoverImageProvider::coverSource(*store, albumID);
-        albumIDs << albumID;
-    }
-    if (sources == m_coversAhead)
-        return;
-    QQmlEngine* engine = qmlEngine(this);
-    auto* covers = engine ? dynamic_cast<CoverImageProvider*>(
-                                engine->imageProvider(QLatin1String(CoverImageProvider::name)))
-                          : nullptr;
-    if (covers && covers->decodeAhead(albumIDs))
-        m_coversAhead = sources;
 }
 
 int CoverFlowSlotModel::rowOfSlot(int slot) const {
