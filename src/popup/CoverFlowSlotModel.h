@@ -1,19 +1,14 @@
 #pragma once
 
-#include "popup/CardLook.h"
 #include "popup/CoverFlowCaption.h"
 #include "popup/CoverFlowCardBack.h"
 #include "popup/CoverFlowDisplay.h"
-#include "popup/CoverFlowHover.h"
 #include "popup/CoverFlowInputs.h"
 #include "popup/CoverFlowLayout.h"
 #include "popup/CoversAhead.h"
 
 #include <QAbstractListModel>
-#include <QMatrix4x4>
-#include <QString>
 #include <array>
-#include <optional>
 
 class FrameTicker;
 
@@ -104,9 +99,9 @@ public:
     Q_INVOKABLE void hoverExited();
 
     // The placement of the card in `row` at the last frame.
-    const CardPlacement& placement(int row) const { return m_cards[row].place; }
+    [[nodiscard]] const CardPlacement& placement(int row) const { return m_cards[row].place; }
     // The row that shows the card `slot` places from the centre, or -1.
-    int rowOfSlot(int slot) const;
+    [[nodiscard]] int rowOfSlot(int slot) const;
 
 Q_SIGNALS:
     void inputsChanged();
@@ -130,7 +125,7 @@ private:
     void fillCard(Card& card, const CoverFlowSlot& slot, const CoverFlowState& state,
                   QList<int>& changed, CardBackFrame& back);
     void setAnimating(bool animating);
-    double now() const;
+    [[nodiscard]] double now() const;
 
     CoverFlowInputs* m_inputs;
     double m_viewWidth = 0;
