@@ -24,9 +24,9 @@ QSizeF coverFlowMargins(WindowMode mode) {
 }
 
 double cardSide(ViewSize size, WindowMode mode, double viewHeight, bool trackListShown) {
-    const double height = trackListShown ? PanelGeometry::panelSize(size, mode).height() -
-                                               2 * coverFlowMargins(mode).height()
-                                         : viewHeight;
+    const double height =
+        trackListShown ? PanelGeometry::panelSize(size, mode).height() - 2 * coverFlowMargins(mode).height()
+                       : viewHeight;
     return std::min(maximumCardSide(size), 0.8 * height);
 }
 
