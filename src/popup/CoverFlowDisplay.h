@@ -27,7 +27,7 @@ public:
 
     // New targets; a value whose target is unchanged goes on as it was.
     void follow(const Targets& targets, double now);
-    bool settledAt(double now) const;
+    [[nodiscard]] bool settledAt(double now) const;
     // Every value at its target at once (what comes on screen shows as it is).
     void jumpToTargets();
 
@@ -44,7 +44,7 @@ public:
 
 private:
     std::array<AnimatedValue*, 10> values();
-    std::array<const AnimatedValue*, 10> values() const;
+    [[nodiscard]] std::array<const AnimatedValue*, 10> values() const;
 
     AnimatedValue m_position;
     AnimatedValue m_scrollSpeed;

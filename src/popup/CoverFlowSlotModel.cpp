@@ -1,27 +1,14 @@
 #include "popup/CoverFlowSlotModel.h"
 
-#include "model/ArtworkStore.h"
-#include "model/SettingsStore.h"
-#include "popup/AnimationClock.h"
-#include "popup/FeatureRegistry.h"
-#include "popup/InspectorTracker.h"
-#include "popup/PopupViewModel.h"
-
-// Asks for a new layout at every frame of the window's animation driver while something moves.
-class CoverFlowSlotModel::FrameTicker final : public QAbstractAnimation {
-public:
-    explicit FrameTicker(CoverFlowSlotModel& model) : QAbstractAnimation(&model), m_model(model) {}
-    int duration() const override { return -1; }
-
-protected:
-    void updateCurrentTime(int) override { m_model.advanceFrame(); }
-
-private:
-    CoverFlowSlotModel& m_model;
-};
+#include "popup/FrameTicker.h"
 
 CoverFlowSlotModel::CoverFlowSlotModel(QObject* parent)
-    : QAbstractListModel(parent), m_ticker(new FrameTicker(*this)) {}
+    : QAbstractListModel(parent), m_inputs(new CoverFlowInputs(this)),
+      m_caption(new CoverFlowCaption(this)), m_back(new CoverFlowCardBack(this)),
+      m_ticker(new FrameTicker([this] { advanceFrame(); }, this)) {
+    connect(m_inputs, &CoverFlowInputs::rewired, this, &CoverFlowSlotModel::rewire);
+    connect(m_inputs, &CoverFlowInputs::changed, this, &CoverFlowSlotModel::retarget);
+}
 
 CoverFlowSlotModel::~CoverFlowSlotModel() = default;
 
@@ -63,46 +50,11 @@ QHash<int, QByteArray> CoverFlowSlotModel::roleNames() const {
 
 // ---- Inputs
 
-void CoverFlowSlotModel::setViewModel(PopupViewModel* model) {
-    if (m_viewModel == model)
-        return;
-    m_viewModel = model;
-    connectInputs();
-}
-
-void CoverFlowSlotModel::setSettings(SettingsStore* settings) {
-    if (m_settings == settings)
-        return;
-    m_settings = settings;
-    connectInputs();
-}
-
-void CoverFlowSlotModel::setRegistry(FeatureRegistry* registry) {
-    if (m_registry == registry)
-        return;
-    m_registry = registry;
-    connectInputs();
-}
-
-void CoverFlowSlotModel::setInspector(InspectorTracker* inspector) {
-    if (m_inspector == inspector)
-        return;
-    m_inspector = inspector;
-    connectInputs();
-}
-
-void CoverFlowSlotModel::setClock(AnimationClock* clock) {
-    if (m_clock == clock)
-        return;
-    m_clock = clock;
-    connectInputs();
-}
-
 void CoverFlowSlotModel::setViewWidth(double width) {
     if (m_viewWidth == width)
         return;
     m_viewWidth = width;
-    emit inputsChanged();
+    Q_EMIT inputsChanged();
     relayout();
 }
 
@@ -110,104 +62,33 @@ void CoverFlowSlotModel::setViewHeight(double height) {
     if (m_viewHeight == height)
         return;
     m_viewHeight = height;
-    emit inputsChanged();
+    Q_EMIT inputsChanged();
     relayout();
 }
 
-void CoverFlowSlotModel::connectInputs() {
-    for (const auto& connection : std::as_const(m_connections))
-        disconnect(connection);
-    m_connections.clear();
-    emit inputsChanged();
-    const auto onChange = [this] { retarget(); };
-    if (m_viewModel) {
-        for (auto signal : {&PopupViewModel::albumsChanged, &PopupViewModel::positionChanged})
-            m_connections << connect(m_viewModel, signal, this, onChange);
-        for (auto signal :
-             {&CoverFlowMotion::scrollSpeedChanged, &CoverFlowMotion::isScrollingChanged,
-              &CoverFlowMotion::isArrowMoveChanged, &CoverFlowMotion::arrowDroppletChanged})
-            m_connections << connect(m_viewModel->motion(), signal, this, onChange);
-        for (auto signal :
-             {&TrackListController::isOpenChanged, &TrackListController::trackListAnimatingChanged,
-              &TrackListController::trackListIsSingleTrackChanged})
-            m_connections << connect(m_viewModel->trackList(), signal, this, onChange);
-        m_connections << connect(m_viewModel->playback(), &PlaybackController::confirmingChanged,
-                                 this, onChange);
-        if (m_viewModel->artworkStore())
-            m_connections << connect(m_viewModel->artworkStore(), &ArtworkStore::changed, this,
-                                     onChange);
-    }
-    if (m_settings) {
-        for (auto signal : {&SettingsStore::viewSizeChanged, &SettingsStore::windowModeChanged,
-                            &SettingsStore::showAlbumTextChanged})
-            m_connections << connect(m_settings, signal, this, onChange);
-        m_connections << connect(m_settings, &SettingsStore::inspectorEnabledChanged, this, [this] {
-            if (!m_inspector)
-                return;
-            if (m_settings->inspectorEnabled()) {
-                m_inspector->setEnabled(!m_registry || m_registry->inspectorModuleEnabled());
-            } else {
-                m_inspector->setEnabled(false);
-                clearHover(*m_inspector);
-            }
-            retarget();
-        });
-    }
-    if (m_registry)
-        m_connections << connect(m_registry, &FeatureRegistry::captionModuleEnabledChanged, this,
-                                 onChange);
-    if (m_inspector) {
-        for (auto signal :
-             {&InspectorTracker::hoveredAlbumIDChanged, &InspectorTracker::tiltXChanged,
-              &InspectorTracker::tiltYChanged, &InspectorTracker::isEnabledChanged})
-            m_connections << connect(m_inspector, signal, this, onChange);
-        if (m_settings && m_registry)
-            m_inspector->setEnabled(m_settings->inspectorEnabled() &&
-                                    m_registry->inspectorModuleEnabled());
-    }
-    // What comes on screen shows as it is, without sliding or fading in.
+void CoverFlowSlotModel::rewire() {
+    Q_EMIT inputsChanged();
     retarget();
     m_display.jumpToTargets();
     relayout();
 }
 
 double CoverFlowSlotModel::now() const {
-    return m_clock ? m_clock->seconds() : 0;
-}
-
-bool CoverFlowSlotModel::trackListShown() const {
-    return m_viewModel &&
-           (m_viewModel->trackList()->isOpen() || m_viewModel->trackList()->trackListAnimating());
+    return clock() ? clock()->seconds() : 0;
 }
 
 void CoverFlowSlotModel::retarget() {
-    if (!m_viewModel || !m_settings)
+    if (!viewModel() || !settings())
         return relayout();
     const double t = now();
-    const PopupViewModel& vm = *m_viewModel;
-    const CoverFlowMotion& motion = *vm.motion();
-    const auto current = vm.currentAlbum();
-    CoverFlowDisplay::Targets targets;
-    targets.position = vm.position();
-    targets.positionCurve = vm.positionAnimation();
-    targets.scrollSpeed = motion.scrollSpeed();
-    targets.arrowDropplet = motion.arrowDropplet();
-    targets.arrowDroppletCurve = motion.arrowDroppletAnimation();
-    targets.confirming = vm.playback()->confirming();
-    targets.trackListOpen = vm.trackList()->isOpen();
-    targets.hovered = m_inspector && current && m_inspector->isHovered(current->id, 0);
-    targets.tiltX = m_inspector ? m_inspector->tiltX() : 0;
-    targets.tiltY = m_inspector ? m_inspector->tiltY() : 0;
-    targets.captionOn = captionVisible(m_settings->showAlbumText(), trackListShown(),
-                                       motion.isScrolling(), vm.position());
-
-    m_captionShown = current && (!m_registry || m_registry->captionModuleEnabled());
+    const auto current = viewModel()->currentAlbum();
+    const CoverFlowDisplay::Targets targets = m_inputs->displayTargets();
+    m_caption->setShown(current && (!registry() || registry()->captionModuleEnabled()));
     // A caption fading out goes on naming the album it stood under: the centre album changes as
     // a move begins, before its card has come.
-    if (targets.captionOn || m_display.captionOpacity(t) == 0) {
-        m_captionTitle = current ? current->title : QString();
-        m_captionArtist = current ? current->artist : QString();
-    }
+    if (targets.captionOn || m_display.captionOpacity(t) == 0)
+        m_caption->setText(current ? current->title : QString(),
+                           current ? current->artist : QString());
     m_display.follow(targets, t);
     relayout();
 }
@@ -220,5 +101,5 @@ void CoverFlowSlotModel::setAnimating(bool animating) {
         m_ticker->start();
     else
         m_ticker->stop();
-    emit animatingChanged();
+    Q_EMIT animatingChanged();
 }

@@ -1,28 +1,22 @@
 #pragma once
 
-#include "model/SettingsStore.h"
-#include "popup/AnimationClock.h"
-#include "popup/CardLook.h"
+#include "popup/CoverFlowCaption.h"
+#include "popup/CoverFlowCardBack.h"
 #include "popup/CoverFlowDisplay.h"
-#include "popup/CoverFlowHover.h"
+#include "popup/CoverFlowInputs.h"
 #include "popup/CoverFlowLayout.h"
-#include "popup/FeatureRegistry.h"
-#include "popup/InspectorTracker.h"
-#include "popup/PopupViewModel.h"
+#include "popup/CoversAhead.h"
 
-#include <QAbstractAnimation>
 #include <QAbstractListModel>
-#include <QMatrix4x4>
-#include <QPointer>
-#include <QString>
 #include <array>
-#include <optional>
+
+class FrameTicker;
 
 // The nine cards of the cover flow as list rows, laid out every frame from a displayed position
 // that follows the view model's along its published curve. A row keeps its card while the flow
 // scrolls (row = position modulo nine), so a card passing the centre changes only its geometry.
-// Also publishes the card side and the caption, and turns pointer input on cards into the view
-// model's select and confirm and the hover inspector's state.
+// Also publishes the card side, the caption and the card back, and turns pointer input on cards
+// into the view model's select and confirm and the hover inspector's state.
 class CoverFlowSlotModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(PopupViewModel* viewModel READ viewModel WRITE setViewModel NOTIFY inputsChanged)
@@ -33,26 +27,9 @@ class CoverFlowSlotModel : public QAbstractListModel {
     Q_PROPERTY(double viewWidth READ viewWidth WRITE setViewWidth NOTIFY inputsChanged)
     Q_PROPERTY(double viewHeight READ viewHeight WRITE setViewHeight NOTIFY inputsChanged)
 
-    Q_PROPERTY(double card READ card NOTIFY frameChanged)
-    Q_PROPERTY(bool captionShown READ captionShown NOTIFY frameChanged)
-    Q_PROPERTY(double captionOpacity READ captionOpacity NOTIFY frameChanged)
-    Q_PROPERTY(QString captionTitle READ captionTitle NOTIFY frameChanged)
-    Q_PROPERTY(QString captionArtist READ captionArtist NOTIFY frameChanged)
-    Q_PROPERTY(double captionTitleSize READ captionTitleSize NOTIFY frameChanged)
-    Q_PROPERTY(double captionArtistSize READ captionArtistSize NOTIFY frameChanged)
-    Q_PROPERTY(double captionOffsetY READ captionOffsetY NOTIFY frameChanged)
-    Q_PROPERTY(double captionMaxWidth READ captionMaxWidth NOTIFY frameChanged)
-    // The back of the centre card while the tracklist is open: where it stands, its turn, and the
-    // glow that follows the pointer over a single track's cover.
-    Q_PROPERTY(bool backShown READ backShown NOTIFY frameChanged)
-    Q_PROPERTY(double backX READ backX NOTIFY frameChanged)
-    Q_PROPERTY(double backY READ backY NOTIFY frameChanged)
-    Q_PROPERTY(double backSize READ backSize NOTIFY frameChanged)
-    Q_PROPERTY(QMatrix4x4 backTransform READ backTransform NOTIFY frameChanged)
-    Q_PROPERTY(double backGlowOpacity READ backGlowOpacity NOTIFY frameChanged)
-    Q_PROPERTY(double backGlowX READ backGlowX NOTIFY frameChanged)
-    Q_PROPERTY(double backGlowY READ backGlowY NOTIFY frameChanged)
-    Q_PROPERTY(QString backCoverSource READ backCoverSource NOTIFY frameChanged)
+    Q_PROPERTY(double card READ card NOTIFY cardChanged)
+    Q_PROPERTY(CoverFlowCaption* caption READ caption CONSTANT)
+    Q_PROPERTY(CoverFlowCardBack* back READ back CONSTANT)
     // Whether a frame is still moving.
     Q_PROPERTY(bool animating READ animating NOTIFY animatingChanged)
 
@@ -89,44 +66,29 @@ public:
     explicit CoverFlowSlotModel(QObject* parent = nullptr);
     ~CoverFlowSlotModel() override;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
-    PopupViewModel* viewModel() const { return m_viewModel; }
-    void setViewModel(PopupViewModel* model);
-    SettingsStore* settings() const { return m_settings; }
-    void setSettings(SettingsStore* settings);
-    FeatureRegistry* registry() const { return m_registry; }
-    void setRegistry(FeatureRegistry* registry);
-    InspectorTracker* inspector() const { return m_inspector; }
-    void setInspector(InspectorTracker* inspector);
-    AnimationClock* clock() const { return m_clock; }
-    void setClock(AnimationClock* clock);
-    double viewWidth() const { return m_viewWidth; }
+    [[nodiscard]] PopupViewModel* viewModel() const { return m_inputs->viewModel(); }
+    void setViewModel(PopupViewModel* model) { m_inputs->setViewModel(model); }
+    [[nodiscard]] SettingsStore* settings() const { return m_inputs->settings(); }
+    void setSettings(SettingsStore* settings) { m_inputs->setSettings(settings); }
+    [[nodiscard]] FeatureRegistry* registry() const { return m_inputs->registry(); }
+    void setRegistry(FeatureRegistry* registry) { m_inputs->setRegistry(registry); }
+    [[nodiscard]] InspectorTracker* inspector() const { return m_inputs->inspector(); }
+    void setInspector(InspectorTracker* inspector) { m_inputs->setInspector(inspector); }
+    [[nodiscard]] AnimationClock* clock() const { return m_inputs->clock(); }
+    void setClock(AnimationClock* clock) { m_inputs->setClock(clock); }
+    [[nodiscard]] double viewWidth() const { return m_viewWidth; }
     void setViewWidth(double width);
-    double viewHeight() const { return m_viewHeight; }
+    [[nodiscard]] double viewHeight() const { return m_viewHeight; }
     void setViewHeight(double height);
 
-    double card() const { return m_card; }
-    bool captionShown() const { return m_captionShown; }
-    double captionOpacity() const;
-    QString captionTitle() const { return m_captionTitle; }
-    QString captionArtist() const { return m_captionArtist; }
-    double captionTitleSize() const { return m_caption.titleSize; }
-    double captionArtistSize() const { return m_caption.artistSize; }
-    double captionOffsetY() const { return m_caption.offsetY; }
-    double captionMaxWidth() const { return m_caption.maxWidth; }
-    bool animating() const { return m_animating; }
-    bool backShown() const { return m_back.shown; }
-    double backX() const { return m_back.position.x(); }
-    double backY() const { return m_back.position.y(); }
-    double backSize() const { return m_back.size; }
-    QMatrix4x4 backTransform() const { return m_back.transform; }
-    double backGlowOpacity() const { return m_back.glowOpacity; }
-    double backGlowX() const { return m_back.glow.x(); }
-    double backGlowY() const { return m_back.glow.y(); }
-    QString backCoverSource() const { return m_back.coverSource; }
+    [[nodiscard]] double card() const { return m_card; }
+    [[nodiscard]] CoverFlowCaption* caption() const { return m_caption; }
+    [[nodiscard]] CoverFlowCardBack* back() const { return m_back; }
+    [[nodiscard]] bool animating() const { return m_animating; }
 
     // Lays the cards out for the clock's present time.
     Q_INVOKABLE void advanceFrame();
@@ -137,13 +99,13 @@ public:
     Q_INVOKABLE void hoverExited();
 
     // The placement of the card in `row` at the last frame.
-    const CardPlacement& placement(int row) const { return m_cards[row].place; }
+    [[nodiscard]] const CardPlacement& placement(int row) const { return m_cards[row].place; }
     // The row that shows the card `slot` places from the centre, or -1.
-    int rowOfSlot(int slot) const;
+    [[nodiscard]] int rowOfSlot(int slot) const;
 
-signals:
+Q_SIGNALS:
     void inputsChanged();
-    void frameChanged();
+    void cardChanged();
     void animatingChanged();
 
 private:
@@ -153,51 +115,30 @@ private:
         qsizetype albumIndex = 0;
         std::array<QVariant, roleCount> values;
     };
-    struct Back {
-        bool shown = false;
-        QPointF position;
-        double size = 0;
-        QMatrix4x4 transform;
-        double glowOpacity = 0;
-        QPointF glow;
-        QString coverSource;
-    };
-    class FrameTicker;
 
-    void connectInputs();
+    // Another object stands for one of the inputs: what comes on screen shows as it is.
+    void rewire();
     // The view model or the settings changed: new targets for the animated values.
     void retarget();
     void relayout();
     // The values of one card's roles; the changed roles are added to `changed`.
     void fillCard(Card& card, const CoverFlowSlot& slot, const CoverFlowState& state,
-                  QList<int>& changed);
-    // Has the covers of the cards on show and of the next card on each side decoded ahead.
-    void decodeCoversAhead(qsizetype count, double position);
+                  QList<int>& changed, CardBackFrame& back);
     void setAnimating(bool animating);
-    double now() const;
-    bool trackListShown() const;
-    HoverContext hoverContext() const;
+    [[nodiscard]] double now() const;
 
-    QPointer<PopupViewModel> m_viewModel;
-    QPointer<SettingsStore> m_settings;
-    QPointer<FeatureRegistry> m_registry;
-    QPointer<InspectorTracker> m_inspector;
-    QPointer<AnimationClock> m_clock;
-    QList<QMetaObject::Connection> m_connections;
+    CoverFlowInputs* m_inputs;
     double m_viewWidth = 0;
     double m_viewHeight = 0;
 
     CoverFlowDisplay m_display;
 
     double m_card = 0;
-    bool m_captionShown = false;
-    QString m_captionTitle;
-    QString m_captionArtist;
-    CaptionLook m_caption;
+    CoverFlowCaption* m_caption;
+    CoverFlowCardBack* m_back;
     int m_rows = 0;
     std::array<Card, cardCount> m_cards;
-    QStringList m_coversAhead;
-    Back m_back;
+    CoversAhead m_coversAhead;
     bool m_animating = false;
     FrameTicker* m_ticker;
 };

@@ -2,22 +2,15 @@
 #include "popup/CoverFlowSlotModel.h"
 
 #include "model/ArtworkStore.h"
+#include "popup/CardGeometry.h"
 #include "popup/CoverImageProvider.h"
 
 #include <QQmlEngine>
 
 #include <cmath>
 
-namespace {
-constexpr double flipPerspective = 0.6;
-} // namespace
-
 void CoverFlowSlotModel::advanceFrame() {
     relayout();
-}
-
-double CoverFlowSlotModel::captionOpacity() const {
-    return m_display.captionOpacity(now());
 }
 
 void CoverFlowSlotModel::relayout() {
@@ -26,10 +19,14 @@ void CoverFlowSlotModel::relayout() {
     if (!moving)
         m_display.jumpToTargets();
 
-    const qsizetype count = m_viewModel ? m_viewModel->albums().size() : 0;
-    m_card = m_settings ? cardSide(m_settings->viewSize(), m_settings->windowMode(), m_viewHeight,
-                                   trackListShown())
-                        : 0;
+    const qsizetype count = viewModel() ? viewModel()->albums().size() : 0;
+    const double card = settings() ? cardSide(settings()->viewSize(), settings()->windowMode(),
+                                              m_viewHeight, m_inputs->trackListShown())
+                                   : 0;
+    if (card != m_card) {
+        m_card = card;
+        Q_EMIT cardChanged();
+    }
     // A view without height has no cards (and nothing to divide by).
     const int rows = count > 0 && m_card > 0 ? cardCount : 0;
     if (rows != m_rows) {
@@ -39,12 +36,13 @@ void CoverFlowSlotModel::relayout() {
             card = Card();
         endResetModel();
     }
-    if (m_settings)
-        m_caption = captionLook(m_settings->viewSize(), m_card);
+    if (settings())
+        m_caption->setLook(captionLook(settings()->viewSize(), m_card));
+    m_caption->setOpacity(m_display.captionOpacity(t));
 
-    m_back = Back();
+    CardBackFrame back;
     if (m_rows > 0) {
-        const PopupViewModel& vm = *m_viewModel;
+        const PopupViewModel& vm = *viewModel();
         CoverFlowState state;
         state.position = m_display.position(t);
         state.card = m_card;
@@ -56,93 +54,71 @@ void CoverFlowSlotModel::relayout() {
         state.confirmAmount = m_display.confirm(t);
         state.flipAmount = m_display.flip(t);
         state.trackListOpacity = m_display.trackListOpacity(t);
-        decodeCoversAhead(count, state.position);
+        if (const ArtworkStore* store = vm.artworkStore())
+            m_coversAhead.decode(qmlEngine(this), *store, vm.albums(), state.position);
         for (const CoverFlowSlot& slot : coverFlowSlots(count, state.position)) {
             const int row = static_cast<int>(((slot.position % cardCount) + cardCount) % cardCount);
             QList<int> changed;
-            fillCard(m_cards[row], slot, state, changed);
+            fillCard(m_cards[row], slot, state, changed, back);
             if (!changed.isEmpty())
-                emit dataChanged(index(row), index(row), changed);
+                Q_EMIT dataChanged(index(row), index(row), changed);
         }
     }
-    emit frameChanged();
+    m_back->setFrame(back);
     setAnimating(moving);
 }
 
 void CoverFlowSlotModel::fillCard(Card& card, const CoverFlowSlot& slot,
-                                  const CoverFlowState& state, QList<int>& changed) {
+                                  const CoverFlowState& state, QList<int>& changed,
+                                  CardBackFrame& back) {
     const double t = now();
-    const Album& album = m_viewModel->albums().at(slot.index);
-    const CardPlacement place = placeCard(slot.position, state);
-    card.place = place;
+    const Album& album = viewModel()->albums().at(slot.index);
+    card.place = placeCard(slot.position, state);
     card.albumIndex = slot.index;
 
-    const bool centre = std::abs(place.distance) < 0.5;
-    const double hover = centre && !place.flipped ? m_display.hover(t) : 0;
-    const double tiltX = m_display.tiltX(t);
-    const double tiltY = m_display.tiltY(t);
-    const CardFace face = cardFace(place.centrality, hover);
-    const double side = state.card;
-    const QPointF middle(m_viewWidth / 2, m_viewHeight / 2);
-    const QPointF cardCentre(side / 2, side / 2);
-    const double backSide = place.flippedSize;
+    CardScene scene;
+    scene.view = QSizeF(m_viewWidth, m_viewHeight);
+    scene.side = state.card;
+    scene.hover = m_display.hover(t);
+    scene.tiltX = m_display.tiltX(t);
+    scene.tiltY = m_display.tiltY(t);
+    scene.confirm = state.confirmAmount;
+    scene.trackListOpen = viewModel()->trackList()->isOpen();
+    const CardGeometry geometry = cardGeometry(card.place, scene);
 
-    // The front: the slot's scale and turn, then the flip that grows it into the card back.
-    const double confirm = centre ? state.confirmAmount : 0;
-    const QMatrix4x4 front =
-        turnMatrix({0, 180 * place.flip}, cardCentre,
-                   eyeDistance(QSizeF(backSide, backSide), flipPerspective)) *
-        scaleMatrix(1 + (backSide / side / place.scale - 1) * place.flip, cardCentre) *
-        turnMatrix(cardTurn(hover, tiltX, tiltY, place.centrality, place.rotation), cardCentre,
-                   eyeDistance(QSizeF(side, side), place.perspective)) *
-        scaleMatrix(cardScale(place.scale, hover, confirm), cardCentre);
-    const double frontOpacity = place.flip < 0.5 ? place.opacity * (1 - place.flip) : 0;
-
-    // The back turns in from edge-on as the front turns away; hovered, it tilts to the pointer.
-    const bool backShown = centre && place.flip > 0.5 && m_viewModel->trackList()->isOpen();
-    // The hover of the current album, eased as the front's is; the back shows only for it.
-    const double backHover = backShown ? m_display.hover(t) : 0;
-    const QPointF backCentre(backSide / 2, backSide / 2);
-    const double backEye = eyeDistance(QSizeF(backSide, backSide), flipPerspective);
-    const QMatrix4x4 back =
-        turnMatrix({0, 180 * place.flip - 180}, backCentre, backEye) *
-        turnMatrix({10 * tiltY * backHover, 12 * tiltX * backHover}, backCentre, backEye);
-
-    const QPointF glow = glowOffset(tiltX, tiltY, side);
-    const ArtworkStore* store = m_viewModel->artworkStore();
+    const ArtworkStore* store = viewModel()->artworkStore();
     const std::array<QVariant, roleCount> values{
         album.id,
         QVariant::fromValue(slot.index),
         album.title,
         album.artist,
         store ? CoverImageProvider::coverSource(*store, album.id) : QString(),
-        place.distance,
-        middle.x() - side / 2 + place.offset.x(),
-        middle.y() - side / 2 + place.offset.y(),
-        place.z,
-        QVariant::fromValue(front),
-        frontOpacity,
-        place.taper,
-        place.innerOnLeft ? 1.0 : 0.0,
-        place.blur,
-        face.borderAlpha,
-        face.shadowAlpha,
-        face.shadowRadius,
-        face.shadowOffsetY,
-        hover,
-        glow.x(),
-        glow.y(),
-        place.takesPointer,
+        card.place.distance,
+        geometry.position.x(),
+        geometry.position.y(),
+        card.place.z,
+        QVariant::fromValue(geometry.front),
+        geometry.frontOpacity,
+        card.place.taper,
+        card.place.innerOnLeft ? 1.0 : 0.0,
+        card.place.blur,
+        geometry.face.borderAlpha,
+        geometry.face.shadowAlpha,
+        geometry.face.shadowRadius,
+        geometry.face.shadowOffsetY,
+        geometry.hover,
+        geometry.glow.x(),
+        geometry.glow.y(),
+        card.place.takesPointer,
     };
-    if (backShown) {
-        m_back.shown = true;
-        m_back.position =
-            QPointF(middle.x() - backSide / 2 + place.offset.x(), middle.y() - backSide / 2);
-        m_back.size = backSide;
-        m_back.transform = back;
-        m_back.glowOpacity = backHover;
-        m_back.glow = QPointF(120 * tiltX, 120 * tiltY);
-        m_back.coverSource = values[CoverSourceRole - AlbumIdRole].toString();
+    if (geometry.backShown) {
+        back.shown = true;
+        back.position = geometry.backPosition;
+        back.size = geometry.backSize;
+        back.transform = geometry.back;
+        back.glowOpacity = geometry.backGlowOpacity;
+        back.glow = geometry.backGlow;
+        back.coverSource = values[CoverSourceRole - AlbumIdRole].toString();
     }
     for (int i = 0; i < roleCount; ++i) {
         if (card.values[i] != values[i]) {
@@ -152,29 +128,8 @@ void CoverFlowSlotModel::fillCard(Card& card, const CoverFlowSlot& slot,
     }
 }
 
-void CoverFlowSlotModel::decodeCoversAhead(qsizetype count, double position) {
-    const ArtworkStore* store = m_viewModel->artworkStore();
-    if (!store)
-        return;
-    QStringList sources;
-    QStringList albumIDs;
-    for (const CoverFlowSlot& slot : coverFlowSlots(count, position, coverFlowWindowRadius + 1)) {
-        const QString& albumID = m_viewModel->albums().at(slot.index).id;
-        sources << CoverImageProvider::coverSource(*store, albumID);
-        albumIDs << albumID;
-    }
-    if (sources == m_coversAhead)
-        return;
-    QQmlEngine* engine = qmlEngine(this);
-    auto* covers = engine ? dynamic_cast<CoverImageProvider*>(
-                                engine->imageProvider(QLatin1String(CoverImageProvider::name)))
-                          : nullptr;
-    if (covers && covers->decodeAhead(albumIDs))
-        m_coversAhead = sources;
-}
-
 int CoverFlowSlotModel::rowOfSlot(int slot) const {
-    if (m_rows == 0 || !m_viewModel)
+    if (m_rows == 0 || !viewModel())
         return -1;
     for (int row = 0; row < m_rows; ++row) {
         const double d = m_cards[row].place.distance;

@@ -125,17 +125,17 @@ TEST_F(CoverFlowSlotModelTest, APublishedCoverReplacesThePlaceholder) {
 
 TEST_F(CoverFlowSlotModelTest, CaptionShowsTheCentreAlbumAtRest) {
     showAlbums(20);
-    EXPECT_TRUE(cards.captionShown());
-    EXPECT_EQ(cards.captionTitle(), "a0");
-    EXPECT_DOUBLE_EQ(cards.captionOpacity(), 1);
+    EXPECT_TRUE(cards.caption()->shown());
+    EXPECT_EQ(cards.caption()->title(), "a0");
+    EXPECT_DOUBLE_EQ(cards.caption()->opacity(), 1);
     model->motion()->step(1);
     EXPECT_TRUE(model->motion()->isScrolling());
     advance(150ms);
-    EXPECT_DOUBLE_EQ(cards.captionOpacity(), 0);
+    EXPECT_DOUBLE_EQ(cards.caption()->opacity(), 0);
     advance(1s);
     EXPECT_FALSE(model->motion()->isScrolling());
-    EXPECT_DOUBLE_EQ(cards.captionOpacity(), 1);
-    EXPECT_EQ(cards.captionTitle(), "a1");
+    EXPECT_DOUBLE_EQ(cards.caption()->opacity(), 1);
+    EXPECT_EQ(cards.caption()->title(), "a1");
 }
 
 TEST_F(CoverFlowSlotModelTest, HoveringTheCentreCardTiltsItAndSwitchingOffClearsIt) {
@@ -162,20 +162,20 @@ TEST_F(CoverFlowSlotModelTest, TheBacksGlowAndTiltEaseInWhenTheSingleTrackIsHove
     showAlbums(list);
     model->trackList()->openTrackList();
     advance(1s);
-    ASSERT_TRUE(cards.backShown());
-    const QMatrix4x4 resting = cards.backTransform();
+    ASSERT_TRUE(cards.back()->shown());
+    const QMatrix4x4 resting = cards.back()->transform();
     // Half way to the right edge of the 300-point back, in the middle of the view.
     cards.hoverMoved(237 + 75, 108);
     ASSERT_EQ(inspector.hoveredAlbumID(), QStringLiteral("a0"));
 
     advance(50ms);
-    const double glowEarly = cards.backGlowOpacity();
-    const QMatrix4x4 tiltEarly = cards.backTransform();
+    const double glowEarly = cards.back()->glowOpacity();
+    const QMatrix4x4 tiltEarly = cards.back()->transform();
     EXPECT_GT(glowEarly, 0.05) << "the glow starts at once";
     EXPECT_LT(glowEarly, 0.95) << "and eases in";
     advance(1s);
-    EXPECT_DOUBLE_EQ(cards.backGlowOpacity(), 1);
-    const QMatrix4x4 tilted = cards.backTransform();
+    EXPECT_DOUBLE_EQ(cards.back()->glowOpacity(), 1);
+    const QMatrix4x4 tilted = cards.back()->transform();
     // The turn towards the pointer moves the back's right edge; early on it is part of the way.
     const double restingEdge = resting.map(QPointF(300, 150)).x();
     const double earlyEdge = tiltEarly.map(QPointF(300, 150)).x();
@@ -188,14 +188,15 @@ TEST_F(CoverFlowSlotModelTest, TheBacksGlowAndTiltEaseInWhenTheSingleTrackIsHove
     // Leaving eases both back out.
     cards.hoverExited();
     advance(50ms);
-    EXPECT_GT(cards.backGlowOpacity(), 0.05);
-    EXPECT_LT(cards.backGlowOpacity(), 0.95);
-    const double leavingShare = (cards.backTransform().map(QPointF(300, 150)).x() - restingEdge) /
-                                (tiltedEdge - restingEdge);
+    EXPECT_GT(cards.back()->glowOpacity(), 0.05);
+    EXPECT_LT(cards.back()->glowOpacity(), 0.95);
+    const double leavingShare =
+        (cards.back()->transform().map(QPointF(300, 150)).x() - restingEdge) /
+        (tiltedEdge - restingEdge);
     EXPECT_GT(leavingShare, 0.05) << "the tilt eases back rather than jumping";
     EXPECT_LT(leavingShare, 0.95);
     advance(1s);
-    EXPECT_DOUBLE_EQ(cards.backGlowOpacity(), 0);
+    EXPECT_DOUBLE_EQ(cards.back()->glowOpacity(), 0);
 }
 
 } // namespace

@@ -57,36 +57,36 @@ Item {
     // open.
     CardBack {
         objectName: "back"
-        visible: cards.backShown
+        visible: cards.back.shown
         z: 100
-        x: cards.backX
-        y: cards.backY
-        width: cards.backSize
-        height: cards.backSize
+        x: cards.back.x
+        y: cards.back.y
+        width: cards.back.size
+        height: cards.back.size
         transform: Matrix4x4 {
-            matrix: cards.backTransform
+            matrix: cards.back.transform
         }
         viewModel: flow.viewModel
         clock: flow.clock
         canvasOrigins: flow.canvasOrigins
-        coverSource: cards.backCoverSource
+        coverSource: cards.back.coverSource
         cardSide: cards.card
-        glowOpacity: cards.backGlowOpacity
-        glowX: cards.backGlowX
-        glowY: cards.backGlowY
+        glowOpacity: cards.back.glowOpacity
+        glowX: cards.back.glowX
+        glowY: cards.back.glowY
     }
 
     Caption {
         objectName: "caption"
         z: 400
-        visible: cards.captionShown
-        opacity: cards.captionOpacity
+        visible: cards.caption.shown
+        opacity: cards.caption.opacity
         x: (flow.width - width) / 2
-        y: flow.height / 2 + cards.captionOffsetY - height / 2
-        title: cards.captionTitle
-        artist: cards.captionArtist
-        titleSize: cards.captionTitleSize
-        artistSize: cards.captionArtistSize
-        maxWidth: cards.captionMaxWidth
+        y: flow.height / 2 + cards.caption.offsetY - height / 2
+        title: cards.caption.title
+        artist: cards.caption.artist
+        titleSize: cards.caption.titleSize
+        artistSize: cards.caption.artistSize
+        maxWidth: cards.caption.maxWidth
     }
 }

@@ -111,6 +111,20 @@ struct CoverFlowSlotModelForeign {
     QML_NAMED_ELEMENT(CoverFlowSlotModel)
 };
 
+struct CoverFlowCaptionForeign {
+    Q_GADGET
+    QML_FOREIGN(CoverFlowCaption)
+    QML_NAMED_ELEMENT(CoverFlowCaption)
+    QML_UNCREATABLE("The slot model owns the caption.")
+};
+
+struct CoverFlowCardBackForeign {
+    Q_GADGET
+    QML_FOREIGN(CoverFlowCardBack)
+    QML_NAMED_ELEMENT(CoverFlowCardBack)
+    QML_UNCREATABLE("The slot model owns the card back.")
+};
+
 struct PopupViewLayoutForeign {
     Q_GADGET
     QML_FOREIGN(PopupViewLayout)
