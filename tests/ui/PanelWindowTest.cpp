@@ -1,18 +1,6 @@
 #include "popup/PanelWindow.h"
-#include "base/QtScheduler.h"
-#include "fakes/FakeServiceSet.h"
-#include "fakes/RecordingSoundPlayer.h"
-#include "fakes/RecordingWorkspace.h"
-#include "model/AlbumMetadataCache.h"
-#include "model/ArtworkCache.h"
-#include "platform/AppPaths.h"
-#include "popup/FeatureRegistry.h"
-#include "popup/InterfaceSounds.h"
-#include "popup/PopupPanelController.h"
-#include "popup/PopupViewModel.h"
+#include "support/PanelStack.h"
 #include "support/XEventBarrier.h"
-
-#include "PopupViews.h"
 
 #include <QCursor>
 #include <QDir>
@@ -20,10 +8,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -57,62 +43,25 @@ QString screenshotPath(const QString& state) {
     return QDir::current().filePath(QStringLiteral("screenshots/panel-%1.png").arg(state));
 }
 
-class PanelWindowTest : public ::testing::Test, protected FakeServiceSet {
+class PanelWindowTest : public ::testing::Test, protected PanelStack {
 protected:
-    PanelWindowTest()
-        : paths{folder.filePath("data"), folder.filePath("config")}, snapshots(paths),
-          artworkCache(paths), sounds(features, soundPlayer),
-          controller(
-              [this](PopupPanelController& owner) {
-                  auto window = std::make_unique<PanelWindow>(owner, workspace, scheduler, engine,
-                                                              makeRootView());
-                  panelWindow = window.get();
-                  return window;
-              },
-              settings, features, scheduler) {
-        QList<Album> albums;
-        for (int i = 0; i < 10; ++i)
-            albums.append(Album{.id = QStringLiteral("a%1").arg(i),
-                                .title = QStringLiteral("Album %1").arg(i),
-                                .artist = QStringLiteral("Artist"),
-                                .groupingKey = QStringLiteral("g%1").arg(i),
-                                .service = MusicServiceKind::appleMusic});
-        appleMusic->ops.loadAlbums.setResult(AlbumPage{albums, false});
-        QList<AlbumTrack> tracks(6);
-        for (int i = 0; i < tracks.size(); ++i) {
-            tracks[i].id = QStringLiteral("t%1").arg(i);
-            tracks[i].title = QStringLiteral("Track %1").arg(i + 1);
-            tracks[i].trackNumber = i + 1;
-            tracks[i].durationSeconds = 200 + i;
-        }
-        appleMusic->ops.forceLoadTracks.setResult(tracks);
-        appleMusic->ops.loadTracks.setResult(tracks);
-        model = std::make_unique<PopupViewModel>(settings, services, snapshots, artworkCache,
-                                                 controller, sounds, scheduler);
-        controller.attachViewModel(*model);
-        installPopupViews(engine, *model->artworkStore());
+    PanelWindowTest() : PanelStack(standInRootView) {
+        appleMusic->ops.loadAlbums.setResult(AlbumPage{numberedAlbums(10), false});
+        giveEveryAlbumSixTracks();
+        createViewModel();
         controller.ensurePanel();
     }
-    ~PanelWindowTest() override {
-        model.reset();
-        // What the view model's end posted runs while the panel is still there.
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 
-    PanelWindow::RootViewFactory makeRootView() {
-        return [this](QQmlEngine& qml, QQuickItem* parent) {
-            QQmlComponent component(&qml);
-            component.setData(rootViewQml,
-                              QUrl(QStringLiteral("qrc:/murrelow/tests/RootView.qml")));
-            QObject* object = component.beginCreate(qml.rootContext());
-            EXPECT_TRUE(object) << component.errorString().toStdString();
-            auto* item = qobject_cast<QQuickItem*>(object);
-            item->setParentItem(parent);
-            item->setProperty("viewModel", QVariant::fromValue<QObject*>(model.get()));
-            component.completeCreate();
-            return item;
-        };
+    static QQuickItem* standInRootView(PanelStack& stack, QQmlEngine& qml, QQuickItem* parent) {
+        QQmlComponent component(&qml);
+        component.setData(rootViewQml, QUrl(QStringLiteral("qrc:/murrelow/tests/RootView.qml")));
+        QObject* object = component.beginCreate(qml.rootContext());
+        EXPECT_TRUE(object) << component.errorString().toStdString();
+        auto* item = qobject_cast<QQuickItem*>(object);
+        item->setParentItem(parent);
+        item->setProperty("viewModel", QVariant::fromValue<QObject*>(stack.model.get()));
+        component.completeCreate();
+        return item;
     }
 
     // Shows the panel and waits until it has the keyboard and has faded in.
@@ -129,31 +78,12 @@ protected:
         return image;
     }
     void key(const QString& name) { ASSERT_TRUE(xdotool({"key", "--delay", "40", name})); }
-    QRect expectedFrame(QSize size) const {
-        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        return QRect(area.center().x() + 1 - size.width() / 2,
-                     area.center().y() + 1 - size.height() / 2, size.width(), size.height());
-    }
-
-    QTemporaryDir folder;
-    AppPaths paths;
-    AlbumMetadataCache snapshots;
-    ArtworkCache artworkCache;
-    FeatureRegistry features;
-    RecordingSoundPlayer soundPlayer;
-    InterfaceSounds sounds;
-    RecordingWorkspace workspace;
-    QtScheduler scheduler;
-    QQmlEngine engine;
-    PopupPanelController controller;
-    std::unique_ptr<PopupViewModel> model;
-    PanelWindow* panelWindow = nullptr;
 };
 
 TEST_F(PanelWindowTest, ShowsCentredWithTheGlassAndTheRootView) {
     QCursor::setPos(QGuiApplication::primaryScreen()->geometry().center());
     showPanel();
-    EXPECT_EQ(panelWindow->geometry(), expectedFrame({530, 240}));
+    EXPECT_EQ(panelWindow->geometry(), centredFrame({530, 240}));
     EXPECT_TRUE(panelWindow->flags().testFlags(Qt::Tool | Qt::FramelessWindowHint |
                                                Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(panelWindow->format().hasAlpha());
@@ -182,7 +112,7 @@ TEST_F(PanelWindowTest, KeysReachTheViewModel) {
         return model->trackList()->state() && model->trackList()->state()->tracks.size() == 6 &&
                panelWindow->geometry().size() == QSize(605, 535);
     }));
-    EXPECT_EQ(panelWindow->geometry(), expectedFrame({605, 535}));
+    EXPECT_EQ(panelWindow->geometry(), centredFrame({605, 535}));
     ASSERT_TRUE(QTest::qWaitFor([this] { return panelWindow->contentOpacity() == 1; }));
     const QImage open = screenshot("tracklist");
     EXPECT_EQ(open.pixelColor(302, 267), QColor("#2a7fff"));
@@ -214,7 +144,7 @@ TEST_F(PanelWindowTest, EscapeClosesTheTrackListThenHidesThePanel) {
     key("Escape");
     ASSERT_TRUE(QTest::qWaitFor([this] { return !model->trackList()->state(); }));
     EXPECT_TRUE(QTest::qWaitFor([this] {
-        return panelWindow->geometry() == expectedFrame({530, 240});
+        return panelWindow->geometry() == centredFrame({530, 240});
     }));
     // The whole key, its release too, has been handled: the panel stays.
     ASSERT_TRUE(handleQueuedXEvents());

@@ -3,6 +3,7 @@
 #include "PopupViews.h"
 #include "model/ArtworkStore.h"
 #include "popup/CoverFlowSlotModel.h"
+#include "support/FrameWait.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -17,34 +18,19 @@ constexpr int albumCount = 10;
 } // namespace
 
 PanelHarness::PanelHarness()
-    : paths{folder.filePath("data"), folder.filePath("config")}, snapshots(paths),
-      artworkCache(paths), sounds(features, soundPlayer),
-      controller(
-          [this](PopupPanelController& owner) {
-              auto window = std::make_unique<PanelWindow>(
-                  owner, workspace, scheduler, engine, [this](QQmlEngine& qml, QQuickItem* parent) {
-                      QQmlComponent component(&qml, popupViewUrl());
-                      auto* root = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
-                          {{"viewModel", QVariant::fromValue(model.get())},
-                           {"settings", QVariant::fromValue(&settings)},
-                           {"registry", QVariant::fromValue(&features)},
-                           {"clock", QVariant::fromValue(&clock)}}));
-                      EXPECT_TRUE(root) << component.errorString().toStdString();
-                      if (root)
-                          root->setParentItem(parent);
-                      return root;
-                  });
-              panelWindow = window.get();
-              return window;
-          },
-          settings, features, scheduler) {
-    QList<Album> albums;
-    for (int i = 0; i < albumCount; ++i)
-        albums.append(Album{.id = QStringLiteral("a%1").arg(i),
-                            .title = QStringLiteral("Album %1").arg(i),
-                            .artist = QStringLiteral("Artist %1").arg(i),
-                            .groupingKey = QStringLiteral("g%1").arg(i),
-                            .service = MusicServiceKind::appleMusic});
+    : PanelStack([](PanelStack& stack, QQmlEngine& qml, QQuickItem* parent) {
+          QQmlComponent component(&qml, popupViewUrl());
+          auto* root = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+              {{"viewModel", QVariant::fromValue(stack.model.get())},
+               {"settings", QVariant::fromValue(&stack.settings)},
+               {"registry", QVariant::fromValue(&stack.features)},
+               {"clock", QVariant::fromValue(&stack.clock)}}));
+          EXPECT_TRUE(root) << component.errorString().toStdString();
+          if (root)
+              root->setParentItem(parent);
+          return root;
+      }) {
+    const QList<Album> albums = numberedAlbums(albumCount);
     appleMusic->ops.loadAlbums.setResult(AlbumPage{albums, false});
     // The snapshot a launch finds.
     AlbumMetadataCache::Snapshot snapshot;
@@ -53,19 +39,8 @@ PanelHarness::PanelHarness()
     snapshot.savedAt = QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
     snapshot.service = MusicServiceKind::appleMusic;
     snapshots.save(snapshot);
-    QList<AlbumTrack> tracks(6);
-    for (int i = 0; i < tracks.size(); ++i) {
-        tracks[i].id = QStringLiteral("t%1").arg(i);
-        tracks[i].title = QStringLiteral("Track %1").arg(i + 1);
-        tracks[i].trackNumber = i + 1;
-        tracks[i].durationSeconds = 200 + i;
-    }
-    appleMusic->ops.forceLoadTracks.setResult(tracks);
-    appleMusic->ops.loadTracks.setResult(tracks);
-    model = std::make_unique<PopupViewModel>(settings, services, snapshots, artworkCache,
-                                             controller, sounds, scheduler);
-    controller.attachViewModel(*model);
-    installPopupViews(engine, *model->artworkStore());
+    giveEveryAlbumSixTracks();
+    createViewModel();
     for (int i = 0; i < albumCount; ++i) {
         QImage cover(64, 64, QImage::Format_RGB32);
         cover.fill(coverColor(i));
@@ -73,11 +48,6 @@ PanelHarness::PanelHarness()
     }
     QCursor::setPos(QGuiApplication::primaryScreen()->geometry().topLeft());
     controller.ensurePanel();
-}
-
-PanelHarness::~PanelHarness() {
-    model.reset();
-    QTest::qWait(50);
 }
 
 QColor PanelHarness::coverColor(int album) {
@@ -103,7 +73,7 @@ void PanelHarness::showPanel() {
     }));
     // The cards are drawn at rest.
     ASSERT_TRUE(QTest::qWaitFor([this] { return !cards().property("animating").toBool(); }));
-    QTest::qWait(100);
+    ASSERT_TRUE(waitForNextFrame(*panelWindow));
 }
 
 void PanelHarness::key(const QString& name) {
@@ -112,12 +82,6 @@ void PanelHarness::key(const QString& name) {
 
 QRect PanelHarness::frameOnScreen() const {
     return panelWindow->geometry();
-}
-
-QRect PanelHarness::centredFrame(QSize size) {
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    return QRect(area.center().x() + 1 - size.width() / 2,
-                 area.center().y() + 1 - size.height() / 2, size.width(), size.height());
 }
 
 namespace {
