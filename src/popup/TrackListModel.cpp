@@ -116,8 +116,14 @@ void TrackListModel::showVideo() {
 }
 
 void TrackListModel::videoFailed(const QUrl& file, const QString& reason) {
-    if (m_viewModel)
-        m_viewModel->trackList()->canvasClips()->playbackFailed(file, reason);
+    // The player tells from inside its own signal: the view lets it go only once it has returned.
+    QMetaObject::invokeMethod(
+        this,
+        [this, file, reason] {
+            if (m_viewModel)
+                m_viewModel->trackList()->canvasClips()->playbackFailed(file, reason);
+        },
+        Qt::QueuedConnection);
 }
 
 bool TrackListModel::canvasAllowed(const QUrl& url, const QStringList& testOrigins) {

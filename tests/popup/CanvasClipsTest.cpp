@@ -1,6 +1,6 @@
+#include "popup/CanvasClips.h"
 #include "fakes/FakeHttpServer.h"
 #include "platform/NetworkHttpClient.h"
-#include "popup/CanvasClips.h"
 #include "support/LogWatch.h"
 
 #include <QFile>
@@ -69,7 +69,8 @@ TEST_F(CanvasClipsTest, AClipThatCannotBeFetchedIsNotAskedForAgainUntilTheNextOp
     const Case cases[] = {
         {"missing", FakeHttpReply::answer(404), "HTTP status 404"},
         {"cut off",
-         FakeHttpReply::answer(200, "the start", {{"Content-Length", "100000"}, {"Connection", "close"}}),
+         FakeHttpReply::answer(200, "the start",
+                               {{"Content-Length", "100000"}, {"Connection", "close"}}),
          ""},
         {"redirected away", FakeHttpReply::answer(302, {}, {{"Location", "http://elsewhere/c"}}),
          "HTTP status 302"},

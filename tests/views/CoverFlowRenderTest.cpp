@@ -108,7 +108,7 @@ TEST_F(CoverFlowRenderTest, OnlyCardsWhoseBlurShowsTakeTheBlursSamples) {
         {3, "wedge-middle-blurred.frag.qsb"}, {-3, "wedge-middle-blurred.frag.qsb"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(middleShader(c.slot), c.shader)
+        EXPECT_EQ(middleShader(c.slot).toStdString(), c.shader)
             << "card " << c.slot << ", blur " << placeCard(c.slot, {}).blur;
 }
 

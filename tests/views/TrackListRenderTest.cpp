@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QTest>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -179,12 +180,12 @@ TEST_F(TrackListRenderTest, CanvasVideosOfEachFormPlayOnTheBack) {
         FakeHttpServer server;
         serve(server, clip);
         openWithCanvas(server);
-        QMediaPlayer* canvas = player();
+        // Gone with its card back's video once it fails.
+        QPointer<QMediaPlayer> canvas = player();
         ASSERT_TRUE(canvas);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return canvas->playbackState() == QMediaPlayer::PlayingState; }, 10000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->position() > 200; }, 10000))
-            << canvas->position();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas || canvas->position() > 200; }, 10000));
+        ASSERT_TRUE(canvas) << "the player failed";
+        EXPECT_EQ(canvas->playbackState(), QMediaPlayer::PlayingState);
         EXPECT_EQ(canvas->error(), QMediaPlayer::NoError) << canvas->errorString().toStdString();
         ASSERT_TRUE(nextFrame());
         const QColor back = backColour(QStringLiteral("tracklist-canvas-%1").arg(clip.name));
@@ -260,8 +261,8 @@ TEST_F(TrackListRenderTest, ACanvasVideoThatCannotPlayLeavesTheBlurredCover) {
         server.route("GET", "/clip", c.reply);
         LogWatch log;
         openWithCanvas(server);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !log.lines("Canvas").isEmpty(); }, 10000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !root->findChild<QMediaPlayer*>(); }))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !log.lines("Canvas").isEmpty(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !root->findChild<QMediaPlayer*>(); }))
             << "no player left";
         ASSERT_TRUE(nextFrame());
         const QColor back = backColour(QStringLiteral("tracklist-canvas-%1").arg(c.name));
