@@ -104,7 +104,7 @@ TEST_F(CoverFlowRenderTest, OnlyCardsWhoseBlurShowsTakeTheBlursSamples) {
         const char* shader;
     } cases[] = {
         {0, "wedge-middle.frag.qsb"},         {1, "wedge-middle.frag.qsb"},
-        {-1, "wedge-middle.frag.qsb"},        {2, "wedge-middle.frag.qsb"},
+        {-1, "wedge-middle.frag.qsb"},        {2, "wedge-middle-blurred.frag.qsb"},
         {3, "wedge-middle-blurred.frag.qsb"}, {-3, "wedge-middle-blurred.frag.qsb"},
     };
     for (const auto& c : cases)
