@@ -16,6 +16,7 @@
 #include "model/SettingsStore.h"
 #include "platform/AppPaths.h"
 #include "platform/JsonFileDefaultsStore.h"
+#include "platform/NetworkHttpClient.h"
 #include "platform/SoundPlayer.h"
 #include "popup/AnimationClock.h"
 #include "popup/CoverFlowLayout.h"
@@ -140,7 +141,7 @@ struct Scene {
         services.registerFactory(MusicServiceKind::appleMusic,
                                  [] { return std::make_unique<FakeMusicService>(); });
         model = std::make_unique<PopupViewModel>(settings, services, snapshots, artworkCache, panel,
-                                                 sounds, scheduler);
+                                                 sounds, http, scheduler);
         for (int i = 0; i < albumCount; ++i)
             model->artworkStore()->publish(Cover::encode(texturedCover(i)).value(), albums[i].id);
 
@@ -170,6 +171,7 @@ struct Scene {
     FeatureRegistry registry;
     SilentSounds soundPlayer;
     InterfaceSounds sounds{registry, soundPlayer};
+    NetworkHttpClient http;
     QtScheduler scheduler;
     AnimationClock clock{scheduler};
     std::unique_ptr<PopupViewModel> model;

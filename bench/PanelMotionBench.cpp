@@ -19,6 +19,7 @@
 #include "model/SettingsStore.h"
 #include "platform/DesktopWorkspace.h"
 #include "platform/JsonFileDefaultsStore.h"
+#include "platform/NetworkHttpClient.h"
 #include "platform/SoundPlayer.h"
 #include "popup/AnimationClock.h"
 #include "popup/CoverFlowSlotModel.h"
@@ -105,6 +106,7 @@ struct Panel {
     FeatureRegistry features;
     Silence silence;
     InterfaceSounds sounds{features, silence};
+    NetworkHttpClient http;
     QtScheduler scheduler;
     DesktopWorkspace workspace;
     QQmlEngine engine;
@@ -164,7 +166,7 @@ struct Panel {
             },
             settings, features, scheduler);
         model = std::make_unique<PopupViewModel>(settings, services, snapshots, artworkCache,
-                                                 *panel, sounds, scheduler);
+                                                 *panel, sounds, http, scheduler);
         panel->attachViewModel(*model);
         installPopupViews(engine, *model->artworkStore());
     }

@@ -15,6 +15,7 @@
 #include "model/SettingsStore.h"
 #include "platform/DesktopWorkspace.h"
 #include "platform/JsonFileDefaultsStore.h"
+#include "platform/NetworkHttpClient.h"
 #include "platform/SoundPlayer.h"
 #include "popup/AnimationClock.h"
 #include "popup/FeatureRegistry.h"
@@ -132,6 +133,7 @@ void toggleToFirstFrame(benchmark::State& state, ViewSize viewSize) {
     FeatureRegistry features;
     Silence silence;
     InterfaceSounds sounds(features, silence);
+    NetworkHttpClient http;
     QtScheduler scheduler;
     DesktopWorkspace workspace;
     QQmlEngine engine;
@@ -158,7 +160,7 @@ void toggleToFirstFrame(benchmark::State& state, ViewSize viewSize) {
         },
         settings, features, scheduler);
     model = std::make_unique<PopupViewModel>(settings, services, snapshots, artworkCache, panel,
-                                             sounds, scheduler);
+                                             sounds, http, scheduler);
     panel.attachViewModel(*model);
     for (int i = 0; i < albums.size(); ++i)
         model->artworkStore()->publish(Cover::encode(plainCover(i)).value(), albums[i].id);

@@ -60,7 +60,7 @@ MurrelowApplication::MurrelowApplication(PlatformLayer platform, QObject* parent
           },
           m_settings, m_features, m_platform.scheduler),
       m_popup(m_settings, m_services, m_snapshots, m_artworkCache, m_panel, m_sounds,
-              m_platform.scheduler),
+              m_platform.http, m_platform.scheduler),
       m_hotkey(m_platform.hotkeys, m_platform.systemShortcuts), m_loginItems(m_platform.loginItem),
       m_cacheFiles(m_snapshots, m_artworkCache, m_platform.paths.applicationFolder),
       m_preferencesController(PreferencesCollaborators{m_settings, m_services, m_platform.scheduler,

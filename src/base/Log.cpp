@@ -10,6 +10,7 @@
 Q_LOGGING_CATEGORY(lcModel, "murrelow.model", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcPlatform, "murrelow.platform", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcShell, "murrelow.shell", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcPopup, "murrelow.popup", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcAppleMusic, "murrelow.applemusic", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcSpotify, "murrelow.spotify", QtInfoMsg)
 

@@ -8,14 +8,14 @@
 
 PopupViewModel::PopupViewModel(SettingsStore& settings, MusicServiceRegistry& services,
                                AlbumMetadataCache& snapshots, ArtworkCache& artworkCache,
-                               PanelControl& panel, InterfaceSounds& sounds, Scheduler& scheduler,
-                               QObject* parent)
+                               PanelControl& panel, InterfaceSounds& sounds, HttpClient& http,
+                               Scheduler& scheduler, QObject* parent)
     : QObject(parent), m_settings(settings), m_services(services), m_sounds(sounds),
       m_artworkStore(new ArtworkStore(artworkCache, services, scheduler, this)),
       m_playback(m_albums, services, panel, sounds, scheduler, this),
       m_motion(m_motionHost, scheduler, this),
       m_trackList({m_albums, m_motion, m_playback, *m_artworkStore, settings, services, panel,
-                   sounds, scheduler},
+                   sounds, http, scheduler},
                   this),
       m_loader({m_albums, m_motion, m_trackList, *m_artworkStore, settings, services, snapshots,
                 scheduler},

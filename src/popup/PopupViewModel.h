@@ -15,6 +15,7 @@
 
 class ArtworkCache;
 class ArtworkStore;
+class HttpClient;
 class InterfaceSounds;
 class MusicService;
 class MusicServiceRegistry;
@@ -41,7 +42,8 @@ class PopupViewModel final : public QObject {
 public:
     PopupViewModel(SettingsStore& settings, MusicServiceRegistry& services,
                    AlbumMetadataCache& snapshots, ArtworkCache& artworkCache, PanelControl& panel,
-                   InterfaceSounds& sounds, Scheduler& scheduler, QObject* parent = nullptr);
+                   InterfaceSounds& sounds, HttpClient& http, Scheduler& scheduler,
+                   QObject* parent = nullptr);
     ~PopupViewModel() override;
 
     [[nodiscard]] const QList<Album>& albums() const { return m_albums.albums(); }

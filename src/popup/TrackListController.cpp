@@ -41,7 +41,8 @@ bool same(const TrackListState& a, const TrackListState& b) {
 TrackListController::TrackListController(const Collaborators& with, QObject* parent)
     : QObject(parent), m_albums(with.albums), m_motion(with.motion), m_playback(with.playback),
       m_artworkStore(with.artworkStore), m_settings(with.settings), m_services(with.services),
-      m_panel(with.panel), m_sounds(with.sounds), m_scheduler(with.scheduler) {}
+      m_panel(with.panel), m_sounds(with.sounds), m_scheduler(with.scheduler),
+      m_canvasClips(with.http) {}
 
 QPointF TrackListController::cursorLocation() {
     return QCursor::pos();
@@ -53,6 +54,8 @@ void TrackListController::setState(std::optional<TrackListState> state) {
     if (m_state.has_value() == state.has_value() && (!state || same(*m_state, *state)))
         return;
     const bool openChanged = m_state.has_value() != state.has_value();
+    if (openChanged)
+        m_canvasClips.reset();
     m_state = std::move(state);
     Q_EMIT stateChanged();
     if (openChanged)

@@ -4,6 +4,7 @@
 #include "base/WorkItem.h"
 #include "model/Album.h"
 #include "model/TrackListState.h"
+#include "popup/CanvasClips.h"
 #include "popup/TrackHoverGate.h"
 
 #include <QHash>
@@ -21,6 +22,7 @@
 class AlbumsOnShow;
 class ArtworkStore;
 class CoverFlowMotion;
+class HttpClient;
 class InterfaceSounds;
 class MusicService;
 class MusicServiceRegistry;
@@ -57,6 +59,7 @@ public:
         MusicServiceRegistry& services;
         PanelControl& panel;
         InterfaceSounds& sounds;
+        HttpClient& http;
         Scheduler& scheduler;
     };
     explicit TrackListController(const Collaborators& with, QObject* parent = nullptr);
@@ -71,6 +74,8 @@ public:
     [[nodiscard]] const QHash<QString, QHash<QString, QUrl>>& prefetchedCanvasURLs() const {
         return m_prefetchedCanvasURLs;
     }
+    // The clips of this opening of the list.
+    [[nodiscard]] CanvasClips* canvasClips() { return &m_canvasClips; }
 
     Q_INVOKABLE void openTrackList();
     Q_INVOKABLE void closeTrackList();
@@ -133,6 +138,7 @@ private:
     std::optional<QString> m_trackListVideoKey;
     QHash<QString, QUrl> m_trackListVideoURLs;
     QHash<QString, QHash<QString, QUrl>> m_prefetchedCanvasURLs;
+    CanvasClips m_canvasClips;
     WorkItemSlot m_trackPrefetchWork;
     TrackHoverGate m_hoverGate;
     std::function<QPointF()> m_mouseLocation = cursorLocation;

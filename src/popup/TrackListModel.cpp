@@ -55,6 +55,10 @@ void TrackListModel::setViewModel(PopupViewModel* model) {
                             &TrackListController::trackListIsSingleTrackChanged,
                             &TrackListController::trackListVideoURLChanged})
             m_connections << connect(model->trackList(), signal, this, &TrackListModel::sync);
+    if (model)
+        m_connections << connect(model->trackList()->canvasClips(),
+                                 &CanvasClips::playableFileChanged, this,
+                                 &TrackListModel::stateChanged);
     Q_EMIT viewModelChanged();
     sync();
 }
@@ -71,6 +75,7 @@ void TrackListModel::setCanvasOrigins(const QStringList& origins) {
         return;
     m_canvasOrigins = origins;
     Q_EMIT canvasOriginsChanged();
+    showVideo();
     Q_EMIT stateChanged();
 }
 
@@ -96,10 +101,29 @@ bool TrackListModel::isSingleTrack() const {
 }
 
 QUrl TrackListModel::videoUrl() const {
-    if (!m_viewModel || !m_viewModel->trackList()->trackListVideoURL())
-        return {};
-    const QUrl& url = *m_viewModel->trackList()->trackListVideoURL();
-    return canvasAllowed(url, m_canvasOrigins) ? url : QUrl();
+    return m_viewModel ? m_viewModel->trackList()->canvasClips()->playableFile() : QUrl();
+}
+
+void TrackListModel::showVideo() {
+    if (!m_viewModel)
+        return;
+    TrackListController& list = *m_viewModel->trackList();
+    const std::optional<QUrl>& url = list.trackListVideoURL();
+    const bool allowed = list.isOpen() && url && canvasAllowed(*url, m_canvasOrigins);
+    list.canvasClips()->show(allowed ? *url : QUrl(), [origins = m_canvasOrigins](const QUrl& to) {
+        return canvasAllowed(to, origins);
+    });
+}
+
+void TrackListModel::videoFailed(const QUrl& file, const QString& reason) {
+    // The player tells from inside its own signal: the view lets it go only once it has returned.
+    QMetaObject::invokeMethod(
+        this,
+        [this, file, reason] {
+            if (m_viewModel)
+                m_viewModel->trackList()->canvasClips()->playbackFailed(file, reason);
+        },
+        Qt::QueuedConnection);
 }
 
 bool TrackListModel::canvasAllowed(const QUrl& url, const QStringList& testOrigins) {
@@ -142,6 +166,7 @@ void TrackListModel::sync() {
         m_openPointer.reset();
     }
     m_open = open;
+    showVideo();
 
     const QList<AlbumTrack> tracks = state ? state->tracks : QList<AlbumTrack>();
     const int previous = m_selected;

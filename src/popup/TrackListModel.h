@@ -36,7 +36,8 @@ class TrackListModel : public QAbstractListModel {
     Q_PROPERTY(bool hasTracks READ hasTracks NOTIFY stateChanged)
     Q_PROPERTY(bool loadingShown READ loadingShown NOTIFY stateChanged)
     Q_PROPERTY(bool isSingleTrack READ isSingleTrack NOTIFY stateChanged)
-    // Empty while there is no video the view may play.
+    // The Canvas video as a local file; empty while there is none the view may play, while it is
+    // fetched and once it has failed.
     Q_PROPERTY(QUrl videoUrl READ videoUrl NOTIFY stateChanged)
     Q_PROPERTY(bool hasVideo READ hasVideo NOTIFY stateChanged)
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY stateChanged)
@@ -86,6 +87,8 @@ public:
     // The pointer entered `row`; `screen` is where it is on the screen.
     Q_INVOKABLE void hoverRow(int row, QPointF screen);
     Q_INVOKABLE void clickRow(int row);
+    // The player could not play the video `file`; `reason` is its error.
+    Q_INVOKABLE void videoFailed(const QUrl& file, const QString& reason);
     // Where the list's content must stand for `row` to sit in the middle of the viewport.
     [[nodiscard]] double centredContentY(int row) const;
     // Where the pointer is on the screen; the cursor's position unless a test says.
@@ -108,6 +111,8 @@ Q_SIGNALS:
 private:
     void sync();
     void opened();
+    // Asks for the clip of the selected track's Canvas, if the view may play it.
+    void showVideo();
 
     QPointer<PopupViewModel> m_viewModel;
     QPointer<AnimationClock> m_clock;

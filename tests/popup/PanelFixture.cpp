@@ -20,7 +20,7 @@ PanelFixture::~PanelFixture() {
 void PanelFixture::createPanel() {
     storeSnapshot(Source::recentlyPlayed, albums("a", 0, 10));
     model = std::make_unique<PopupViewModel>(settings, services, snapshots, artworkCache,
-                                             controller, sounds, scheduler);
+                                             controller, sounds, http, scheduler);
     waitForSnapshotRead();
     model->trackList()->setMouseLocator([] { return QPointF(5, 5); });
     controller.attachViewModel(*model);

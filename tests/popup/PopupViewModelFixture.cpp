@@ -30,7 +30,7 @@ PopupViewModel& PopupViewModelFixture::create() {
 
 PopupViewModel& PopupViewModelFixture::createWithoutWaiting() {
     model = std::make_unique<PopupViewModel>(settings, services, snapshots, artworkCache, panel,
-                                             sounds, scheduler);
+                                             sounds, http, scheduler);
     return *model;
 }
 

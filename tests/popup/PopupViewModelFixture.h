@@ -11,6 +11,7 @@
 #include "model/MusicServiceRegistry.h"
 #include "model/SettingsStore.h"
 #include "platform/AppPaths.h"
+#include "platform/NetworkHttpClient.h"
 #include "popup/FeatureRegistry.h"
 #include "popup/InterfaceSounds.h"
 #include "popup/PopupViewModel.h"
@@ -66,6 +67,7 @@ protected:
     FeatureRegistry features;
     RecordingSoundPlayer soundPlayer;
     InterfaceSounds sounds{features, soundPlayer};
+    NetworkHttpClient http;
     VirtualScheduler scheduler;
     std::unique_ptr<PopupViewModel> model;
 };

@@ -53,7 +53,7 @@ void PanelStack::giveEveryAlbumSixTracks() {
 
 void PanelStack::createViewModel() {
     model = std::make_unique<PopupViewModel>(settings, services, snapshots, artworkCache,
-                                             controller, sounds, scheduler);
+                                             controller, sounds, http, scheduler);
     controller.attachViewModel(*model);
     installPopupViews(engine, *model->artworkStore());
 }

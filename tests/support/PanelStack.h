@@ -7,6 +7,7 @@
 #include "model/AlbumMetadataCache.h"
 #include "model/ArtworkCache.h"
 #include "platform/AppPaths.h"
+#include "platform/NetworkHttpClient.h"
 #include "popup/AnimationClock.h"
 #include "popup/FeatureRegistry.h"
 #include "popup/InterfaceSounds.h"
@@ -45,6 +46,7 @@ public:
     FeatureRegistry features;
     RecordingSoundPlayer soundPlayer;
     InterfaceSounds sounds;
+    NetworkHttpClient http;
     RecordingWorkspace workspace;
     QtScheduler scheduler;
     QQmlEngine engine;

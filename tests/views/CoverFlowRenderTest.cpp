@@ -88,6 +88,30 @@ TEST_F(CoverFlowRenderTest, TheCentreCardFacesTheViewerAndSideCardsTurnToIt) {
               columnHeight(image, leftOuter, coverColor(19)) + 2);
 }
 
+TEST_F(CoverFlowRenderTest, OnlyCardsWhoseBlurShowsTakeTheBlursSamples) {
+    showAlbums(20);
+    ASSERT_TRUE(nextFrame());
+    // The shader of the card's middle, which it draws at rest with the whole card's.
+    const auto middleShader = [&](int slot) {
+        QQuickItem* card = front(slot);
+        for (QQuickItem* child : card ? card->childItems() : QList<QQuickItem*>())
+            if (child->inherits("QQuickShaderEffect") && !child->property("blending").toBool())
+                return child->property("fragmentShader").toUrl().fileName();
+        return QString();
+    };
+    const struct {
+        int slot;
+        const char* shader;
+    } cases[] = {
+        {0, "wedge-middle.frag.qsb"},         {1, "wedge-middle.frag.qsb"},
+        {-1, "wedge-middle.frag.qsb"},        {2, "wedge-middle-blurred.frag.qsb"},
+        {3, "wedge-middle-blurred.frag.qsb"}, {-3, "wedge-middle-blurred.frag.qsb"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(middleShader(c.slot).toStdString(), c.shader)
+            << "card " << c.slot << ", blur " << placeCard(c.slot, {}).blur;
+}
+
 TEST_F(CoverFlowRenderTest, ACoverReplacesItsPlaceholder) {
     showAlbums(5, false);
     QQuickItem* centre = front(0);

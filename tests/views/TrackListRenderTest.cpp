@@ -1,13 +1,19 @@
 #include "PopupViewHarness.h"
+#include "fakes/FakeCanvasVideo.h"
 #include "fakes/FakeHttpServer.h"
 #include "model/ArtworkStore.h"
 #include "popup/CoverFlowSlotModel.h"
 #include "popup/TrackListModel.h"
+#include "support/LogWatch.h"
 
 #include <QFile>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QTest>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QtMath>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -24,29 +30,71 @@ QList<AlbumTrack> tracks(int count) {
     return result;
 }
 
+// A Canvas clip as a server sends it.
+struct CanvasClip {
+    const char* name;
+    QByteArray bytes;
+    QByteArray contentType;
+};
+
+QByteArray fileContents(const char* path) {
+    QFile file(QString::fromUtf8(path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+    return file.readAll();
+}
+
+// Two-second clips, all green: Motion-JPEG, VP8 (made by the CanvasClip fixture) and H.264, the
+// form of real Canvas videos.
+QList<CanvasClip> canvasClips() {
+    const QColor green(0, 176, 64);
+    return {
+        {"mjpeg", fakeCanvasVideo(green, green.lighter(120)), "video/x-msvideo"},
+        {"vp8", fileContents(MURRELOW_CANVAS_CLIP), "video/webm"},
+        {"h264", fileContents(MURRELOW_CANVAS_H264_CLIP), "video/mp4"},
+    };
+}
+
 class TrackListRenderTest : public PopupViewHarness {
 protected:
     void openList(int count) { openTrackList(tracks(count)); }
 
-    // Opens a Spotify album's tracklist whose first track has the two-second clip, served by
-    // `server` over HTTP, as its Canvas; the back's player, once it exists.
-    QMediaPlayer* openWithCanvas(FakeHttpServer& server) {
-        QFile clip(QStringLiteral(MURRELOW_CANVAS_CLIP));
-        EXPECT_TRUE(clip.open(QIODevice::ReadOnly)) << "made by the CanvasClip fixture";
-        server.route("GET", "/clip.webm",
-                     FakeHttpReply::answer(200, clip.readAll(), {{"Content-Type", "video/webm"}}));
+    // Opens a Spotify album's red-covered tracklist whose first track has the clip at `path` on
+    // `server` as its Canvas.
+    void openWithCanvas(FakeHttpServer& server, const QString& path = QStringLiteral("/clip")) {
         settings.setMusicServiceKind(K::spotify);
         storeSnapshot(Source::recentlyPlayed, albums("s", 0, 3, K::spotify), K::spotify);
         create();
         publishCover(QStringLiteral("s0"), Qt::red);
         scheduler.advance(1s);
         showView({530, 240}, {server.baseUrl().toString()});
-        spotify().ops.loadCanvasURLs.setResult({{QStringLiteral("t0"), server.url("/clip.webm")}});
+        spotify().ops.loadCanvasURLs.setResult({{QStringLiteral("t0"), server.url(path)}});
         openList(4);
-        EXPECT_EQ(model->trackList()->trackListVideoURL(), server.url("/clip.webm"));
-        QMediaPlayer* player = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (player = root->findChild<QMediaPlayer*>()); }));
-        return player;
+        EXPECT_EQ(model->trackList()->trackListVideoURL(), server.url(path));
+    }
+    void serve(FakeHttpServer& server, const CanvasClip& clip) {
+        server.route("GET", "/clip",
+                     FakeHttpReply::answer(200, clip.bytes, {{"Content-Type", clip.contentType}}));
+    }
+    // The back's player, once it exists.
+    QMediaPlayer* player() {
+        QMediaPlayer* found = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (found = root->findChild<QMediaPlayer*>()); }));
+        return found;
+    }
+    // A point of the back that the rows leave clear.
+    QPoint backSample() const {
+        QQuickItem* back = find(QStringLiteral("backdrop"));
+        Q_ASSERT(back);
+        return back->mapToScene(QPointF(50, back->height() - 50)).toPoint();
+    }
+    QColor backColour(const QString& name) { return frame(name).pixelColor(backSample()); }
+    static bool showsCover(QColor c) { return c.red() > c.green() + 20 && c.red() > 40; }
+    static bool showsClip(QColor c) { return c.green() > c.red() + 20 && c.green() > 40; }
+    static qsizetype gets(const FakeHttpServer& server) {
+        qsizetype count = 0;
+        for (const RecordedRequest& request : server.requests())
+            count += request.method == "GET" && request.path() == "/clip" ? 1 : 0;
+        return count;
     }
 };
 
@@ -126,31 +174,105 @@ TEST_F(TrackListRenderTest, ThePlayingTrackShowsBouncingBars) {
     frame(QStringLiteral("tracklist-playing"));
 }
 
-TEST_F(TrackListRenderTest, ACanvasVideoPlaysOnTheBack) {
-    FakeHttpServer server;
-    QMediaPlayer* player = openWithCanvas(server);
-    ASSERT_TRUE(player);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return player->playbackState() == QMediaPlayer::PlayingState; }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() > 200; }, 10000))
-        << player->position();
-    frame(QStringLiteral("tracklist-canvas"));
-    EXPECT_EQ(player->audioOutput(), nullptr) << "no audio output: the clip stays silent";
+TEST_F(TrackListRenderTest, CanvasVideosOfEachFormPlayOnTheBack) {
+    for (const CanvasClip& clip : canvasClips()) {
+        SCOPED_TRACE(clip.name);
+        FakeHttpServer server;
+        serve(server, clip);
+        openWithCanvas(server);
+        // Gone with its card back's video once it fails.
+        QPointer<QMediaPlayer> canvas = player();
+        ASSERT_TRUE(canvas);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas || canvas->position() > 200; }, 10000));
+        ASSERT_TRUE(canvas) << "the player failed";
+        EXPECT_EQ(canvas->playbackState(), QMediaPlayer::PlayingState);
+        EXPECT_EQ(canvas->error(), QMediaPlayer::NoError) << canvas->errorString().toStdString();
+        ASSERT_TRUE(nextFrame());
+        const QColor back = backColour(QStringLiteral("tracklist-canvas-%1").arg(clip.name));
+        EXPECT_TRUE(showsClip(back)) << back.name().toStdString();
+        EXPECT_EQ(canvas->audioOutput(), nullptr) << "no audio output: the clip stays silent";
+        delete std::exchange(root, nullptr);
+        window.reset();
+        engine.reset();
+        model.reset();
+    }
 }
 
-TEST_F(TrackListRenderTest, ACanvasVideoFromTheNetworkStartsAgainAtItsEnd) {
+TEST_F(TrackListRenderTest, ACanvasVideoIsFetchedOnceAndLoopsFromItsFile) {
     FakeHttpServer server;
-    QMediaPlayer* player = openWithCanvas(server);
-    ASSERT_TRUE(player);
-    // The two-second clip, twice to its end and back to its start.
-    for (int loop = 0; loop < 2; ++loop) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() > 1500; }, 10000))
+    serve(server, canvasClips().constLast());
+    openWithCanvas(server);
+    QMediaPlayer* canvas = player();
+    ASSERT_TRUE(canvas);
+    // The two-second clip, three times to its end and back to its start.
+    for (int loop = 0; loop < 3; ++loop) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->position() > 1500; }, 10000))
             << "loop " << loop << " plays on";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() < 500; }, 10000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->position() < 500; }, 10000))
             << "loop " << loop << " starts again from the beginning";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() > 200; }, 10000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->position() > 200; }, 10000))
             << "loop " << loop << " plays again";
-        EXPECT_EQ(player->playbackState(), QMediaPlayer::PlayingState);
+        EXPECT_EQ(canvas->playbackState(), QMediaPlayer::PlayingState);
+    }
+    EXPECT_EQ(gets(server), 1) << "fetched once for the whole time the list is open";
+}
+
+TEST_F(TrackListRenderTest, TheBlurredCoverStaysUntilTheCanvasVideoShowsItsFirstPicture) {
+    FakeHttpServer server;
+    serve(server, canvasClips().constLast());
+    server.hold([](const RecordedRequest& request) { return request.path() == "/clip"; });
+    openWithCanvas(server);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldCount() == 1; }));
+    ASSERT_TRUE(nextFrame());
+    const QColor waiting = backColour(QStringLiteral("tracklist-canvas-coming"));
+    EXPECT_TRUE(showsCover(waiting)) << "while the clip comes: " << waiting.name().toStdString();
+
+    // When the cover goes, the video has a picture to show in its place.
+    QQuickItem* cover = find(QStringLiteral("blurredCover"));
+    ASSERT_TRUE(cover);
+    std::optional<bool> pictureWhenCoverWent;
+    QObject::connect(cover, &QQuickItem::visibleChanged, cover, [&] {
+        auto* output = root->findChild<QObject*>(QStringLiteral("canvasOutput"));
+        auto* sink = output ? output->property("videoSink").value<QVideoSink*>() : nullptr;
+        if (!cover->isVisible() && !pictureWhenCoverWent)
+            pictureWhenCoverWent = sink && sink->videoFrame().isValid();
+    });
+    server.releaseHeld();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pictureWhenCoverWent.has_value(); }, 10000));
+    EXPECT_TRUE(*pictureWhenCoverWent);
+    ASSERT_TRUE(nextFrame());
+    const QColor playing = backColour(QStringLiteral("tracklist-canvas-first-picture"));
+    EXPECT_TRUE(showsClip(playing)) << playing.name().toStdString();
+}
+
+TEST_F(TrackListRenderTest, ACanvasVideoThatCannotPlayLeavesTheBlurredCover) {
+    struct Case {
+        const char* name;
+        FakeHttpReply reply;
+    };
+    const Case cases[] = {
+        {"missing", FakeHttpReply::answer(404)},
+        {"undecodable",
+         FakeHttpReply::answer(200, QByteArray(4096, 'x'), {{"Content-Type", "video/mp4"}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHttpServer server;
+        server.route("GET", "/clip", c.reply);
+        LogWatch log;
+        openWithCanvas(server);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !log.lines("Canvas").isEmpty(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !root->findChild<QMediaPlayer*>(); }))
+            << "no player left";
+        ASSERT_TRUE(nextFrame());
+        const QColor back = backColour(QStringLiteral("tracklist-canvas-%1").arg(c.name));
+        EXPECT_TRUE(showsCover(back)) << back.name().toStdString();
+        EXPECT_EQ(log.lines("Canvas").size(), 1) << log.lines("Canvas").join('\n').toStdString();
+
+        delete std::exchange(root, nullptr);
+        window.reset();
+        engine.reset();
+        model.reset();
     }
 }
 

@@ -1,31 +1,20 @@
 import QtQuick
 import QtMultimedia
+import Murrelow.Popup
 
-// A Canvas video, silent and looping; it plays while it is shown and stops when it goes away.
+// A Canvas video, silent and looping, from the local file it was fetched to; it plays while it
+// is shown and stops when it goes away.
 Item {
     id: canvas
 
     property url source
-    // A seek back to the start is under way: the clip has not been seen playing since.
-    property bool rewinding: false
+    // The player has handed the output a picture: until then the back shows the cover.
+    readonly property bool frameShown: firstFrame.shown
 
-    // The player's own looping does not restart a clip from the network: at its end the clip
-    // seeks back to its first frame and plays again. A seek that did not take (a server without
-    // byte ranges ends the clip again at once) reads the clip anew.
-    function playFromStart() {
-        if (canvas.rewinding) {
-            canvas.rewinding = false
-            player.source = ""
-            player.source = canvas.source
-        } else {
-            canvas.rewinding = true
-            player.setPosition(0)
-        }
-        player.play()
-    }
+    // The player could not play `file`.
+    signal failed(url file, string reason)
 
     onSourceChanged: {
-        canvas.rewinding = false
         player.source = canvas.source
         player.play()
     }
@@ -37,23 +26,21 @@ Item {
     MediaPlayer {
         id: player
         videoOutput: output
+        // A local file: the loop seeks back to its start without reading the clip anew.
+        loops: MediaPlayer.Infinite
         // No audio output: the clip stays silent and needs no audio device.
-        onMediaStatusChanged: {
-            if (player.mediaStatus === MediaPlayer.EndOfMedia)
-                canvas.playFromStart()
-        }
-        // The seek took once the clip plays from its first half again (a seek that does not
-        // take reports the start while stopped).
-        onPositionChanged: position => {
-            if (canvas.rewinding && player.playbackState === MediaPlayer.PlayingState
-                    && position > 0 && position < player.duration / 2)
-                canvas.rewinding = false
-        }
+        onErrorOccurred: (error, errorString) => canvas.failed(player.source, errorString)
     }
 
     VideoOutput {
         id: output
+        objectName: "canvasOutput"
         anchors.fill: parent
         fillMode: VideoOutput.PreserveAspectCrop
+    }
+
+    FirstVideoFrame {
+        id: firstFrame
+        videoSink: output.videoSink
     }
 }

@@ -93,10 +93,18 @@ Item {
                     when: video.item !== null
                 }
 
+                Connections {
+                    target: video.item as CanvasVideo
+                    function onFailed(file: url, reason: string) {
+                        trackModel.videoFailed(file, reason)
+                    }
+                }
+
+                // Stays until the video has a picture, and comes back when it fails.
                 Image {
                     objectName: "blurredCover"
                     anchors.fill: parent
-                    visible: !video.active
+                    visible: !((video.item as CanvasVideo)?.frameShown ?? false)
                     source: back.visible && !trackModel.isSingleTrack && visible
                             ? back.coverSource : ""
                     sourceSize.width: back.coverPixels

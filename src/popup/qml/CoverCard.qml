@@ -31,8 +31,9 @@ Item {
     // No item above the card is faded.
     property bool drawnOpaque: true
     readonly property real cornerRadius: 4
-    // A blur under a twentieth of a point does not show; such a card takes one sample a pixel.
-    readonly property bool blurred: blur >= 0.05
+    // A blur under a quarter of a point does not show (the cards beside the centre have a tenth);
+    // such a card takes one sample a pixel.
+    readonly property bool blurred: blur >= 0.25
 
     signal clicked(int row)
 

@@ -5,6 +5,7 @@
 #include "popup/AnimationClock.h"
 #include "popup/CoverFlowSlotModel.h"
 #include "popup/FeatureRegistry.h"
+#include "popup/FirstVideoFrame.h"
 #include "popup/InspectorTracker.h"
 #include "popup/LoadingIndicatorState.h"
 #include "popup/PanelGlass.h"
@@ -148,4 +149,10 @@ struct PanelGlassForeign {
     QML_FOREIGN(PanelGlass)
     QML_NAMED_ELEMENT(PanelGlass)
     QML_UNCREATABLE("The panel window owns its glass.")
+};
+
+struct FirstVideoFrameForeign {
+    Q_GADGET
+    QML_FOREIGN(FirstVideoFrame)
+    QML_NAMED_ELEMENT(FirstVideoFrame)
 };

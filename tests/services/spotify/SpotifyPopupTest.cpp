@@ -51,7 +51,7 @@ struct PopupOverSpotify : SpotifyServiceRig {
 
     PopupViewModel& create() {
         model = std::make_unique<PopupViewModel>(settings, services, snapshots, artworkCache, panel,
-                                                 sounds, scheduler);
+                                                 sounds, network, scheduler);
         return *model;
     }
 
