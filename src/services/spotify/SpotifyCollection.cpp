@@ -6,9 +6,6 @@
 
 namespace {
 
-// Longer than any real playlist name; the settings show no more.
-constexpr qsizetype longestPlaylistName = 500;
-
 // The first field `number` when it is length-delimited UTF-8 text.
 std::optional<QString> firstText(const ProtobufMessage& message, qint64 number) {
     for (const ProtobufField& field : message.fields()) {
@@ -121,7 +118,7 @@ QList<UserPlaylist> readRootlist(const QByteArray& reply) {
             if (const std::optional<ProtobufMessage> named =
                     parsedPayload(attributes[i].bytesField(2)))
                 name = named->stringField(1).value_or(QString());
-        playlists.append({id, cutServerText(name.isEmpty() ? id : name, longestPlaylistName)});
+        playlists.append({id, cutServerText(name.isEmpty() ? id : name, longestServerName)});
     }
     return playlists;
 }
