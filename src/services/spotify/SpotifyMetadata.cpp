@@ -14,8 +14,8 @@ const QLatin1StringView trackPrefix("spotify:track:");
 // The first field `number` when it is length-delimited.
 std::optional<QByteArrayView> firstPayload(const ProtobufMessage& message, qint64 number) {
     for (const ProtobufField& field : message.fields())
-        if (field.number == number)
-            return field.bytes;
+        if (field.number() == number)
+            return field.bytes();
     return std::nullopt;
 }
 
