@@ -21,11 +21,11 @@ namespace {
 QByteArray encode(const ProtobufMessage& message) {
     QByteArray buffer;
     for (const auto& field : message.fields()) {
-        if (field.varint) {
-            appendProtobufVarint(buffer, quint64(field.number) << 3);
-            appendProtobufVarint(buffer, *field.varint);
-        } else if (field.bytes) {
-            appendProtobufBytesField(buffer, field.number, *field.bytes);
+        if (field.varint()) {
+            appendProtobufVarint(buffer, quint64(field.number()) << 3);
+            appendProtobufVarint(buffer, *field.varint());
+        } else if (field.bytes()) {
+            appendProtobufBytesField(buffer, field.number(), *field.bytes());
         } else {
             fail("a field with neither varint nor bytes");
         }
@@ -36,10 +36,10 @@ QByteArray encode(const ProtobufMessage& message) {
 qsizetype parsablePayloads(const ProtobufMessage& message, qint64 number) {
     qsizetype count = 0;
     for (const auto& field : message.fields()) {
-        if (field.number != number || !field.bytes)
+        if (field.number() != number || !field.bytes())
             continue;
         try {
-            ProtobufMessage::parse(field.bytes->toByteArray());
+            ProtobufMessage::parse(field.bytes()->toByteArray());
             ++count;
         } catch (const ProtobufWireError&) {
         }
@@ -59,25 +59,25 @@ void check(const ProtobufMessage& message) {
 
     QSet<qint64> seen;
     for (const auto& field : message.fields()) {
-        if (field.varint.has_value() == field.bytes.has_value())
+        if (field.varint().has_value() == field.bytes().has_value())
             fail("a field must have exactly one of varint and bytes");
-        if (seen.contains(field.number))
+        if (seen.contains(field.number()))
             continue;
-        seen.insert(field.number);
+        seen.insert(field.number());
         // The first field of a number decides every lookup.
-        if (message.varintField(field.number) != field.varint)
+        if (message.varintField(field.number()) != field.varint())
             fail("varintField is not the first field's value");
-        const auto bytes = message.bytesField(field.number);
-        if (bytes.has_value() != field.bytes.has_value() || (bytes && *bytes != *field.bytes))
+        const auto bytes = message.bytesField(field.number());
+        if (bytes.has_value() != field.bytes().has_value() || (bytes && *bytes != *field.bytes()))
             fail("bytesField is not the first field's payload");
-        const auto text = message.stringField(field.number);
+        const auto text = message.stringField(field.number());
         if (text && (!bytes || text->toUtf8() != *bytes))
             fail("text does not encode back to its own bytes");
         if (!text && bytes && QByteArrayView(*bytes).isValidUtf8())
             fail("valid UTF-8 payload gave no text");
     }
     if (!message.fields().isEmpty()) {
-        const auto number = message.fields().constFirst().number;
+        const auto number = message.fields().constFirst().number();
         if (message.messageFields(number).size() != parsablePayloads(message, number))
             fail("messageFields kept the wrong payloads");
     }
@@ -88,10 +88,10 @@ void checkNested(const ProtobufMessage& message, int depth) {
     if (depth == 0)
         return;
     for (const auto& field : message.fields()) {
-        if (!field.bytes)
+        if (!field.bytes())
             continue;
         try {
-            checkNested(ProtobufMessage::parse(field.bytes->toByteArray()), depth - 1);
+            checkNested(ProtobufMessage::parse(field.bytes()->toByteArray()), depth - 1);
         } catch (const ProtobufWireError&) {
         }
     }

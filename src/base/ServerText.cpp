@@ -3,6 +3,10 @@
 QString cutServerText(const QString& text, qsizetype maxLength) {
     if (text.size() <= maxLength)
         return text;
-    const bool splitsPair = maxLength > 0 && text.at(maxLength - 1).isHighSurrogate();
-    return text.left(splitsPair ? maxLength - 1 : maxLength);
+    if (maxLength <= 0)
+        return {};
+    qsizetype kept = maxLength - 1; // room for the ellipsis
+    if (kept > 0 && text.at(kept - 1).isHighSurrogate())
+        --kept;
+    return text.left(kept) + QChar(0x2026);
 }

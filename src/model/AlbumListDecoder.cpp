@@ -1,5 +1,6 @@
 #include "model/AlbumListDecoder.h"
 
+#include "base/ServerText.h"
 #include "model/SnapshotValueReads.h"
 #include "model/TextBlock.h"
 #include "model/UrlDecoder.h"
@@ -28,6 +29,19 @@ QThreadPool& buildPool() {
     }();
     Q_UNUSED(sized);
     return pool;
+}
+
+// As much of a stored name as cutServerText() needs to cut it as it would cut the whole: a longer
+// text is cut anyway, and a character takes at most three UTF-8 bytes per UTF-16 unit, so this
+// keeps more than `longestServerName` units. Ends where a character begins.
+std::string_view enoughToCut(std::string_view utf8) {
+    constexpr size_t enough = 3 * size_t(longestServerName) + 4;
+    if (utf8.size() <= enough)
+        return utf8;
+    size_t end = enough;
+    while ((uchar(utf8[end]) & 0xc0) == 0x80) // a continuation byte
+        --end;
+    return utf8.substr(0, end);
 }
 
 struct RawImage {
@@ -71,8 +85,8 @@ public:
 
     bool build(const RawAlbum& raw, Album& album) {
         album.id = m_texts.text(raw.id);
-        album.title = m_texts.text(raw.title);
-        album.artist = m_texts.text(raw.artist);
+        album.title = name(raw.title);
+        album.artist = name(raw.artist);
         album.groupingKey = raw.groupingKey == raw.id ? album.id : m_texts.text(raw.groupingKey);
         album.service = raw.service;
         if (raw.trackID)
@@ -96,6 +110,14 @@ public:
     }
 
 private:
+    // A stored name is cut as the server's names are: anyone may have written the file.
+    QString name(std::string_view utf8) {
+        // A text of no more bytes than the limit has no more UTF-16 units either.
+        if (utf8.size() <= size_t(longestServerName))
+            return m_texts.text(utf8);
+        return cutServerText(m_texts.text(utf8), longestServerName);
+    }
+
     std::optional<UrlText> url(std::string_view text) {
         for (const auto& [seen, url] : m_albumURLs)
             if (seen == text)
@@ -159,8 +181,10 @@ bool AlbumListDecoder::Chunk::read(od::value value) {
             ok = hasID = readText(fieldValue, album.id);
         } else if (key == "title") {
             ok = hasTitle = readText(fieldValue, album.title);
+            album.title = enoughToCut(album.title);
         } else if (key == "artist") {
             ok = hasArtist = readText(fieldValue, album.artist);
+            album.artist = enoughToCut(album.artist);
         } else if (key == "groupingKey") {
             ok = hasGroupingKey = readText(fieldValue, album.groupingKey);
         } else if (key == "artworkURL" || key == "trackID" || key == "service" ||

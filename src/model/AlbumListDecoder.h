@@ -14,8 +14,9 @@
 
 // Decodes a snapshot's album list. The walk over the JSON checks every type and case name and
 // notes where each text lies in the parser's buffer; every few hundred albums, the texts of those
-// albums are built on a pool thread while the walk goes on. A decoder that only checks builds
-// nothing. The parser and its document must outlive the decoder.
+// albums are built on a pool thread while the walk goes on, titles and artists cut as a server's
+// are (cutServerText). A decoder that only checks builds nothing. The parser and its document
+// must outlive the decoder.
 class AlbumListDecoder {
 public:
     enum class Mode { build, check };

@@ -3,6 +3,7 @@
 #include "model/UrlDecoder.h"
 
 #include "base/JsonFieldReader.h"
+#include "base/ServerText.h"
 
 namespace {
 
@@ -25,6 +26,11 @@ std::optional<QList<T>> decodeList(const QJsonValue& json, Decode decode) {
 
 std::optional<QList<ArtworkImage>> decodeArtworkImages(const QJsonValue& json) {
     return decodeList<ArtworkImage>(json, decodeArtworkImage);
+}
+
+// A stored name is cut as the server's names are: anyone may have written the file.
+QString shownName(const QString& stored) {
+    return cutServerText(stored, longestServerName);
 }
 
 std::optional<UrlText> absoluteURL(const QJsonValue& value) {
@@ -110,8 +116,8 @@ std::optional<Album> decodeAlbum(const QJsonValue& json) {
     JsonFieldReader reader(json);
     Album album;
     album.id = reader.requiredString(QLatin1String("id"));
-    album.title = reader.requiredString(QLatin1String("title"));
-    album.artist = reader.requiredString(QLatin1String("artist"));
+    album.title = shownName(reader.requiredString(QLatin1String("title")));
+    album.artist = shownName(reader.requiredString(QLatin1String("artist")));
     album.artworkURL = reader.optional(QLatin1String("artworkURL"), absoluteURL);
     album.groupingKey = reader.requiredString(QLatin1String("groupingKey"));
     album.service = reader.optional(QLatin1String("service"), enumCase<MusicServiceKind>);
@@ -124,8 +130,8 @@ std::optional<AlbumTrack> decodeAlbumTrack(const QJsonValue& json) {
     JsonFieldReader reader(json);
     AlbumTrack track;
     track.id = reader.requiredString(QLatin1String("id"));
-    track.title = reader.requiredString(QLatin1String("title"));
-    track.artist = reader.requiredString(QLatin1String("artist"));
+    track.title = shownName(reader.requiredString(QLatin1String("title")));
+    track.artist = shownName(reader.requiredString(QLatin1String("artist")));
     track.durationSeconds = reader.requiredInteger(QLatin1String("durationSeconds"));
     track.trackNumber = reader.requiredInteger(QLatin1String("trackNumber"));
     track.discNumber = reader.requiredInteger(QLatin1String("discNumber"));
@@ -145,7 +151,7 @@ std::optional<UserPlaylist> decodeUserPlaylist(const QJsonValue& json) {
     JsonFieldReader reader(json);
     UserPlaylist playlist;
     playlist.id = reader.requiredString(QLatin1String("id"));
-    playlist.name = reader.requiredString(QLatin1String("name"));
+    playlist.name = shownName(reader.requiredString(QLatin1String("name")));
     return unlessFailed(reader, std::move(playlist));
 }
 

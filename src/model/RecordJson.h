@@ -14,7 +14,8 @@
 // The stored JSON form of the library records (album-list snapshots, the track-list cache). Keys
 // are the field names; absent optionals are left out. Decoding reads a missing or null optional as
 // absent and fails as a whole on a missing required key, a value of the wrong type, an integer
-// with a fraction, a URL that is not absolute or an unknown enumeration case.
+// with a fraction, a URL that is not absolute or an unknown enumeration case. Titles, artists and
+// names are cut as a server's are (cutServerText).
 
 QJsonObject toJson(const Album& album);
 QJsonObject toJson(const AlbumTrack& track);

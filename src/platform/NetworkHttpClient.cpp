@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <qcoro/qcoronetworkreply.h>
 
+#include <algorithm>
+
 namespace {
 
 struct DeleteLater {
@@ -56,9 +58,13 @@ struct Exchange {
         if (reply)
             reply->abort();
     }
-    // Moves what has arrived into `body`; a body past the limit stops the send.
+    // Moves what has arrived into `body`; a body past the limit stops the send. Reads only what
+    // is there: a read asks for room for all it may take. An aborted reply (Qt's own time-out)
+    // is closed and has nothing to give.
     void take(QNetworkReply& from) {
-        body += from.read(maxBodySize + 1 - body.size());
+        if (!from.isOpen())
+            return;
+        body += from.read(std::min(from.bytesAvailable(), maxBodySize + 1 - body.size()));
         if (body.size() > maxBodySize)
             stop(Stop::tooLarge);
     }

@@ -98,6 +98,58 @@ TEST_F(NetworkHttpClientTest, RequestsWithoutACompleteReplyAreTransportFailures)
     }
 }
 
+// Qt's warnings while it lives.
+class QtWarnings {
+public:
+    QtWarnings() {
+        s_texts.clear();
+        s_previous = qInstallMessageHandler(collect);
+    }
+    ~QtWarnings() { qInstallMessageHandler(s_previous); }
+    QtWarnings(const QtWarnings&) = delete;
+    QtWarnings& operator=(const QtWarnings&) = delete;
+
+    QStringList texts() const { return s_texts; }
+
+private:
+    static void collect(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type == QtWarningMsg)
+            s_texts.append(text);
+        s_previous(type, context, text);
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QStringList s_texts;
+};
+
+TEST_F(NetworkHttpClientTest, ATimedOutRequestIsNotReadAfterItsAbort) {
+    server.route("GET", "/hang", FakeHttpReply::hang());
+    server.route("GET", "/stall", FakeHttpReply::answer(200, "short", {{"Content-Length", "100"}}));
+    server.route("GET", "/trickle",
+                 FakeHttpReply::stream(200, "a", 20ms, {{"Content-Length", "100000"}}));
+    struct Case {
+        const char* target;
+        std::chrono::milliseconds silence;
+        std::chrono::milliseconds deadline;
+    };
+    const Case cases[] = {
+        {"/hang", 200ms, 5s},    // Qt's own time-out
+        {"/stall", 200ms, 5s},   // Qt's, after a first part of the body
+        {"/trickle", 5s, 300ms}, // the deadline
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        const QtWarnings warnings;
+        HttpRequest req = request("GET", QString::fromLatin1(c.target));
+        req.timeout = c.silence;
+        req.limits.deadline = c.deadline;
+        EXPECT_THROW(send(req), NetworkError);
+        // Such as "QIODevice::read (QNetworkReplyHttpImpl): device not open".
+        EXPECT_EQ(warnings.texts().filter(QStringLiteral("QIODevice")).join('\n').toStdString(),
+                  "");
+    }
+}
+
 TEST_F(NetworkHttpClientTest, OnlyWebAddressesAreLoaded) {
     for (const char* url : {"file:///etc/hostname", "data:text/plain,hello", "ftp://127.0.0.1/x"}) {
         SCOPED_TRACE(url);

@@ -44,11 +44,41 @@ inline Outcome readVarint(const uchar*& pos, const uchar* end, quint64& value) {
     return Outcome::truncated;
 }
 
-// Most messages have a few dozen fields at most: they are gathered on the stack so that the list
-// is allocated once, at its final size.
-using FieldScratch = QVarLengthArray<ProtobufField, 32>;
+// Gathers a message's fields: on the stack while they are few, so that a small message's list is
+// allocated once at its final size; past that straight into the list, which is never copied.
+class FieldGathering {
+public:
+    explicit FieldGathering(QList<ProtobufField>& list) : m_list(list) {}
 
-Outcome decodeFields(QByteArrayView data, FieldScratch& fields) {
+    // False past the most fields one message may hold.
+    bool append(const ProtobufField& field) {
+        if (m_count == ProtobufMessage::maxFields)
+            return false;
+        ++m_count;
+        if (m_list.isEmpty() && m_few.size() < m_few.capacity()) {
+            m_few.append(field);
+            return true;
+        }
+        if (m_list.isEmpty()) {
+            m_list.reserve(2 * m_few.size());
+            for (const ProtobufField& few : m_few)
+                m_list.append(few);
+        }
+        m_list.append(field);
+        return true;
+    }
+    void finish() {
+        if (m_list.isEmpty())
+            m_list = QList<ProtobufField>(m_few.cbegin(), m_few.cend());
+    }
+
+private:
+    QList<ProtobufField>& m_list;
+    QVarLengthArray<ProtobufField, 32> m_few;
+    qsizetype m_count = 0;
+};
+
+Outcome gatherFields(QByteArrayView data, FieldGathering& fields) {
     auto pos = reinterpret_cast<const uchar*>(data.data());
     const auto end = pos + data.size();
     while (pos != end) {
@@ -63,7 +93,8 @@ Outcome decodeFields(QByteArrayView data, FieldScratch& fields) {
             quint64 value;
             if (const auto outcome = readVarint(pos, end, value); outcome != Outcome::ok)
                 return outcome;
-            fields.append(ProtobufField{number, value, std::nullopt});
+            if (!fields.append(ProtobufField::ofVarint(number, value)))
+                return Outcome::malformed;
             break;
         }
         case 1:
@@ -78,9 +109,9 @@ Outcome decodeFields(QByteArrayView data, FieldScratch& fields) {
             // Lengths come from outside and may be near 2^64: compare, never add to the position.
             if (length > quint64(end - pos))
                 return Outcome::truncated;
-            fields.append(ProtobufField{
-                number, std::nullopt,
-                QByteArrayView(reinterpret_cast<const char*>(pos), qsizetype(length))});
+            if (!fields.append(ProtobufField::ofBytes(
+                    number, QByteArrayView(reinterpret_cast<const char*>(pos), qsizetype(length)))))
+                return Outcome::malformed;
             pos += length;
             break;
         }
@@ -97,10 +128,10 @@ Outcome decodeFields(QByteArrayView data, FieldScratch& fields) {
 }
 
 Outcome decodeFields(QByteArrayView data, QList<ProtobufField>& fields) {
-    FieldScratch scratch;
-    const auto outcome = decodeFields(data, scratch);
+    FieldGathering gathering(fields);
+    const auto outcome = gatherFields(data, gathering);
     if (outcome == Outcome::ok)
-        fields = QList<ProtobufField>(scratch.cbegin(), scratch.cend());
+        gathering.finish();
     return outcome;
 }
 
@@ -121,7 +152,7 @@ ProtobufMessage ProtobufMessage::parse(QByteArray data) {
 
 const ProtobufField* ProtobufMessage::firstField(qint64 number) const {
     for (const auto& field : m_fields) {
-        if (field.number == number)
+        if (field.number() == number)
             return &field;
     }
     return nullptr;
@@ -129,36 +160,38 @@ const ProtobufField* ProtobufMessage::firstField(qint64 number) const {
 
 std::optional<quint64> ProtobufMessage::varintField(qint64 number) const {
     const auto* field = firstField(number);
-    return field ? field->varint : std::nullopt;
+    return field ? field->varint() : std::nullopt;
 }
 
 std::optional<QString> ProtobufMessage::stringField(qint64 number) const {
     const auto* field = firstField(number);
-    if (!field || !field->bytes || !field->bytes->isValidUtf8())
+    const std::optional<QByteArrayView> bytes = field ? field->bytes() : std::nullopt;
+    if (!bytes || !bytes->isValidUtf8())
         return std::nullopt;
     // Decoded as stored: a leading byte-order mark is part of the text.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                      QStringDecoder::Flag::ConvertInitialBom);
-    return QString(decoder.decode(*field->bytes));
+    return QString(decoder.decode(*bytes));
 }
 
 std::optional<QByteArray> ProtobufMessage::bytesField(qint64 number) const {
     const auto* field = firstField(number);
-    if (!field || !field->bytes)
+    const std::optional<QByteArrayView> bytes = field ? field->bytes() : std::nullopt;
+    if (!bytes)
         return std::nullopt;
-    return field->bytes->toByteArray();
+    return bytes->toByteArray();
 }
 
 QList<ProtobufMessage> ProtobufMessage::messageFields(qint64 number) const {
     QList<ProtobufMessage> messages;
     messages.reserve(std::count_if(m_fields.cbegin(), m_fields.cend(), [number](const auto& field) {
-        return field.number == number && field.bytes;
+        return field.number() == number && field.bytes();
     }));
     for (const auto& field : m_fields) {
-        if (field.number != number || !field.bytes)
+        if (field.number() != number || !field.bytes())
             continue;
         ProtobufMessage nested(m_buffer);
-        if (decodeFields(*field.bytes, nested.m_fields) == Outcome::ok)
+        if (decodeFields(*field.bytes(), nested.m_fields) == Outcome::ok)
             messages.append(std::move(nested));
     }
     return messages;

@@ -14,6 +14,10 @@
 // with the nested messages it hands out, so parsing allocates nothing per field.
 class ProtobufMessage {
 public:
+    // The most fields one message may hold: far more than any real reply has, few enough that a
+    // reply of one-byte fields cannot take memory many times its size. More is malformed.
+    static constexpr qsizetype maxFields = 100'000;
+
     ProtobufMessage() = default;
 
     // Throws ProtobufWireError; nothing read before the failure is kept.

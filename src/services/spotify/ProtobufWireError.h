@@ -7,7 +7,8 @@ class ProtobufWireError : public Error {
 public:
     enum class Kind {
         truncated, // the data ended inside a varint or inside a field's payload
-        malformed, // an over-long varint, field number 0 or a wire type that is not accepted
+        malformed, // an over-long varint, field number 0, a wire type that is not accepted or
+                   // more fields than a message may hold
     };
 
     explicit ProtobufWireError(Kind kind);

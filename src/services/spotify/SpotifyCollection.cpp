@@ -6,17 +6,15 @@
 
 namespace {
 
-// Longer than any real playlist name; the settings show no more.
-constexpr qsizetype longestPlaylistName = 500;
-
 // The first field `number` when it is length-delimited UTF-8 text.
 std::optional<QString> firstText(const ProtobufMessage& message, qint64 number) {
     for (const ProtobufField& field : message.fields()) {
-        if (field.number != number)
+        if (field.number() != number)
             continue;
-        if (!field.bytes || !field.bytes->isValidUtf8())
+        const std::optional<QByteArrayView> bytes = field.bytes();
+        if (!bytes || !bytes->isValidUtf8())
             return std::nullopt;
-        return QString::fromUtf8(*field.bytes);
+        return QString::fromUtf8(*bytes);
     }
     return std::nullopt;
 }
@@ -67,10 +65,11 @@ CollectionPage readCollectionReply(const QByteArray& reply, QLatin1StringView pr
 QStringList scanAlbumURIs(const ProtobufMessage& message, int depthLeft) {
     QStringList found;
     for (const ProtobufField& field : message.fields()) {
-        if (!field.bytes)
+        const std::optional<QByteArrayView> bytes = field.bytes();
+        if (!bytes)
             continue;
-        if (field.bytes->isValidUtf8()) {
-            const QString text = QString::fromUtf8(*field.bytes);
+        if (bytes->isValidUtf8()) {
+            const QString text = QString::fromUtf8(*bytes);
             if (text.startsWith(albumURIPrefix)) {
                 found.append(text);
                 continue;
@@ -80,7 +79,7 @@ QStringList scanAlbumURIs(const ProtobufMessage& message, int depthLeft) {
             continue;
         try {
             found.append(
-                scanAlbumURIs(ProtobufMessage::parse(field.bytes->toByteArray()), depthLeft - 1));
+                scanAlbumURIs(ProtobufMessage::parse(bytes->toByteArray()), depthLeft - 1));
         } catch (const ProtobufWireError&) {
         }
     }
@@ -121,7 +120,7 @@ QList<UserPlaylist> readRootlist(const QByteArray& reply) {
             if (const std::optional<ProtobufMessage> named =
                     parsedPayload(attributes[i].bytesField(2)))
                 name = named->stringField(1).value_or(QString());
-        playlists.append({id, cutServerText(name.isEmpty() ? id : name, longestPlaylistName)});
+        playlists.append({id, cutServerText(name.isEmpty() ? id : name, longestServerName)});
     }
     return playlists;
 }

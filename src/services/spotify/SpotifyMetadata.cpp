@@ -11,14 +11,11 @@ namespace {
 
 const QLatin1StringView trackPrefix("spotify:track:");
 
-// Longer than any real title or list of artists; the cards show no more.
-constexpr qsizetype longestName = 500;
-
 // The first field `number` when it is length-delimited.
 std::optional<QByteArrayView> firstPayload(const ProtobufMessage& message, qint64 number) {
     for (const ProtobufField& field : message.fields())
-        if (field.number == number)
-            return field.bytes;
+        if (field.number() == number)
+            return field.bytes();
     return std::nullopt;
 }
 
@@ -41,7 +38,7 @@ QString artistNames(const ProtobufMessage& message, qint64 number) {
         if (const std::optional<QByteArrayView> name = firstPayload(artist, 2))
             if (const std::optional<QString> text = utf8Text(*name))
                 names.append(*text);
-    return cutServerText(names.join(QStringLiteral(", ")), longestName);
+    return cutServerText(names.join(QStringLiteral(", ")), longestServerName);
 }
 
 qint64 durationSeconds(const ProtobufMessage& track) {
@@ -160,7 +157,7 @@ std::optional<AlbumTrack> parseTrack(const ProtobufMessage& track, const QString
     if (!title || title->isEmpty())
         return std::nullopt;
     return AlbumTrack{.id = *id,
-                      .title = cutServerText(*title, longestName),
+                      .title = cutServerText(*title, longestServerName),
                       .artist = artistNames(track, 4),
                       .durationSeconds = durationSeconds(track),
                       .trackNumber = signedField(track, 5).value_or(0),
@@ -270,7 +267,7 @@ std::optional<SpotifyAlbumDetails> parseAlbum(const ProtobufMessage& album, cons
             if (!title)
                 continue;
             details.tracks.append({.id = *trackID,
-                                   .title = cutServerText(*title, longestName),
+                                   .title = cutServerText(*title, longestServerName),
                                    .artist = artistNames(track, 4),
                                    .durationSeconds = durationSeconds(track),
                                    .trackNumber = signedField(track, 5).value_or(0),
@@ -291,7 +288,7 @@ std::optional<SpotifyAlbumDetails> parseAlbum(const ProtobufMessage& album, cons
     }
     details.album =
         Album{.id = id,
-              .title = cutServerText(*name, longestName),
+              .title = cutServerText(*name, longestServerName),
               .artist = artistNames(album, 3),
               .artworkURL = widest,
               .groupingKey = id,

@@ -1,5 +1,6 @@
 #include "services/spotify/ProtobufMessage.h"
 #include "services/spotify/ProtobufWireError.h"
+#include "services/spotify/ProtobufWriting.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +27,14 @@ void expectFields(const ProtobufMessage& message, const std::vector<Expected>& e
     for (size_t i = 0; i < expected.size(); ++i) {
         const auto& field = message.fields()[qsizetype(i)];
         SCOPED_TRACE(i);
-        EXPECT_EQ(field.number, expected[i].number);
+        EXPECT_EQ(field.number(), expected[i].number);
         if (const auto* value = std::get_if<quint64>(&expected[i].value)) {
-            EXPECT_EQ(field.varint, *value);
-            EXPECT_FALSE(field.bytes);
+            EXPECT_EQ(field.varint(), *value);
+            EXPECT_FALSE(field.bytes());
         } else {
-            ASSERT_TRUE(field.bytes);
-            EXPECT_EQ(field.bytes->toByteArray(), std::get<QByteArray>(expected[i].value));
-            EXPECT_FALSE(field.varint);
+            ASSERT_TRUE(field.bytes());
+            EXPECT_EQ(field.bytes()->toByteArray(), std::get<QByteArray>(expected[i].value));
+            EXPECT_FALSE(field.varint());
         }
     }
 }
@@ -124,6 +125,39 @@ TEST(ProtobufMessageParse, FailsWithTheKindOfFault) {
         } catch (const ProtobufWireError& error) {
             EXPECT_EQ(error.kind(), test.kind);
         }
+    }
+}
+
+// A reply of one byte repeated reads as one-byte fields: past the cap it is malformed, whether it
+// is the reply itself or a message nested in it.
+TEST(ProtobufMessageParse, AMessagePastTheFieldCapIsMalformed) {
+    // Field 15 with the varint 120, "xx" over and over; payloads of field 1 between them.
+    const auto fields = [](qsizetype count) {
+        QByteArray data;
+        for (qsizetype i = 0; i < count; ++i)
+            data.append(i % 1000 == 999 ? QByteArrayView("\x0a\x00", 2) : QByteArrayView("xx"));
+        return data;
+    };
+    const struct {
+        qsizetype count;
+        bool parses;
+    } cases[] = {{ProtobufMessage::maxFields, true}, {ProtobufMessage::maxFields + 1, false}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.count);
+        const QByteArray data = fields(test.count);
+        try {
+            const ProtobufMessage message = ProtobufMessage::parse(data);
+            EXPECT_TRUE(test.parses);
+            ASSERT_EQ(message.fields().size(), test.count);
+            EXPECT_EQ(message.fields()[998].varint(), 120u);
+            EXPECT_EQ(message.fields()[999].bytes(), QByteArrayView());
+        } catch (const ProtobufWireError& error) {
+            EXPECT_FALSE(test.parses);
+            EXPECT_EQ(error.kind(), Kind::malformed);
+        }
+        QByteArray outer;
+        appendProtobufBytesField(outer, 1, data);
+        EXPECT_EQ(ProtobufMessage::parse(outer).messageFields(1).size(), test.parses ? 1 : 0);
     }
 }
 

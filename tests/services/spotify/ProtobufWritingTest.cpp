@@ -62,7 +62,7 @@ TEST(ProtobufWriting, RoundTripsThroughTheParser) {
     ASSERT_EQ(message.fields().size(), 5);
     EXPECT_EQ(message.varintField(1), std::numeric_limits<quint64>::max());
     EXPECT_EQ(message.stringField(2), QStringLiteral(u"Sigur R\u00f3s \U0001F3B5"));
-    EXPECT_EQ(message.fields()[2].bytes->size(), 0);
+    EXPECT_EQ(message.fields()[2].bytes()->size(), 0);
     EXPECT_EQ(message.bytesField(largestNumber), QByteArray(70000, '\xff'));
     const auto inner = message.messageFields(3);
     ASSERT_EQ(inner.size(), 1);
@@ -84,7 +84,7 @@ TEST(ProtobufWriting, ManyFieldsRoundTripInOrder) {
     ASSERT_EQ(message.fields().size(), 1000);
     for (int i = 0; i < 1000; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(message.fields()[i].number, i + 1);
+        EXPECT_EQ(message.fields()[i].number(), i + 1);
         if (i % 3 == 0)
             EXPECT_EQ(message.stringField(i + 1), QString::number(i));
         else

@@ -8,7 +8,7 @@
 namespace {
 
 const QString huge(100'000, QLatin1Char('n'));
-const QString cut(500, QLatin1Char('n'));
+const QString cut = QString(499, QLatin1Char('n')) + QStringLiteral("\u2026");
 
 } // namespace
 
@@ -40,7 +40,8 @@ TEST(SpotifyServerText, NamesOfAlbumsTracksArtistsAndPlaylistsAreCut) {
     };
     for (const auto& [what, text] : shown) {
         SCOPED_TRACE(what);
-        EXPECT_EQ(text.size(), cut.size());
+        EXPECT_TRUE(text == cut) << text.size() << " characters, ending in "
+                                 << text.right(3).toStdString();
     }
 }
 
@@ -58,5 +59,5 @@ TEST(SpotifyServerText, AUsernameFromTheServerIsCutInTheCollectionsMessage) {
     EXPECT_EQ(
         error.message().toStdString(),
         "Spotify didn't accept that request (500) at /collection/v2/paging. (username sent: " +
-            std::string(200, 'u') + ")");
+            std::string(199, 'u') + "\u2026)");
 }

@@ -44,19 +44,19 @@ TEST(SpotifyUsername, AskedOncePerAccessTokenWithTheFourHeadersAndTheStoredQuery
 
 TEST(SpotifyUsername, RepliesWithoutAUsernameSayWhy) {
     const QByteArray longBody(300, 'x');
+    const QString cutBody = QString(199, 'x') + QStringLiteral("\u2026");
     struct Case {
         int status;
         QByteArray body;
         QString message;
     };
     const Case cases[] = {
-        {401, longBody,
-         "Couldn't read your Spotify username (Pathfinder 401: " + QString(200, 'x') + ")."},
+        {401, longBody, "Couldn't read your Spotify username (Pathfinder 401: " + cutBody + ")."},
         {500, "\xff\xfe", "Couldn't read your Spotify username (Pathfinder 500: )."},
         {200, R"({"errors":[{"message":"nope"}],"data":{"profile":{"username":"bob"}}})",
          "Couldn't read your Spotify username (Pathfinder: nope)."},
         {200, R"({"errors":[{"message":")" + longBody + R"("}]})",
-         "Couldn't read your Spotify username (Pathfinder: " + QString(200, 'x') + ")."},
+         "Couldn't read your Spotify username (Pathfinder: " + cutBody + ")."},
         {200, R"({"data":{"profile":{"username":""}}})", "Couldn't read your Spotify username."},
         {200, R"({"data":{"profile":{}}})", "Couldn't read your Spotify username."},
         {200, "not json", "Couldn't read your Spotify username."},
