@@ -185,7 +185,7 @@ QCoro::Task<> ArtworkStore::runWarmUpSlice(std::shared_ptr<WarmUpRun> run) {
     const qsizetype end = std::min(run->next + warmUpSliceSize, run->albums.size());
     std::vector<QCoro::Task<>> slice;
     for (; run->next < end && !hasEnded(*run); ++run->next)
-        slice.push_back(loadCover(run->albums[run->next], run->service, run->cancelled));
+        slice.push_back(loadCover(run->albums.at(run->next), run->service, run->cancelled));
     for (auto& load : slice) // the loads run at once; this waits for all of them
         co_await std::move(load);
     if (!self || hasEnded(*run))
