@@ -4,6 +4,7 @@
 #include "base/Scheduler.h"
 #include "model/ArtworkCache.h"
 #include "model/MusicService.h"
+#include "model/MusicServiceError.h"
 #include "model/MusicServiceRegistry.h"
 
 #include <QFileInfo>
@@ -20,16 +21,25 @@ namespace {
 
 constexpr auto publicationDelay = 50ms;
 
+// The encoded cover, if any, and whether the service said that it can give none at all now.
+struct FetchedCover {
+    std::optional<Cover> cover;
+    bool serviceUnavailable = false;
+};
+
 // Asks the service for the cover, scales it down to the cover size and encodes it. Never throws.
-QCoro::Task<std::optional<Cover>> fetchCover(MusicService* service, Album album) {
+QCoro::Task<FetchedCover> fetchCover(MusicService* service, Album album) {
     std::optional<QImage> image;
     try {
         image = co_await service->loadArtwork(album, ArtworkStore::coverSize);
+    } catch (const MusicServiceError& error) {
+        co_return FetchedCover{std::nullopt,
+                               error.kind() == MusicServiceError::Kind::sourceUnavailable};
     } catch (...) {
-        co_return std::nullopt; // a cover that cannot be had is a missing cover
+        co_return FetchedCover{}; // a cover that cannot be had is a missing cover
     }
     if (!image || image->isNull())
-        co_return std::nullopt;
+        co_return FetchedCover{};
     QFuture<std::optional<Cover>> encoding = QtConcurrent::run([original = *image] {
         const bool large = std::max(original.width(), original.height()) > ArtworkStore::coverSize;
         return Cover::encode(
@@ -37,7 +47,7 @@ QCoro::Task<std::optional<Cover>> fetchCover(MusicService* service, Album album)
                   : original);
     });
     const std::optional<Cover> cover = co_await encoding;
-    co_return cover;
+    co_return FetchedCover{cover};
 }
 
 } // namespace
@@ -134,7 +144,7 @@ QCoro::Task<> ArtworkStore::loadCover(Album album, MusicService* service, Cancel
         co_return; // in flight already; not waited for
     const quint64 cacheGeneration = m_cache.generation();
     m_fetches.insert(key, fetch); // a clearing of the caches may begin another under the key
-    const std::optional<Cover> cover = co_await fetchCover(service, album);
+    const FetchedCover fetched = co_await fetchCover(service, album);
     if (!self)
         co_return; // it ended the fetch as it went
     if (m_fetches.value(key) == fetch)
@@ -142,8 +152,11 @@ QCoro::Task<> ArtworkStore::loadCover(Album album, MusicService* service, Cancel
     m_cache.endFetch(key, fetch);
     if (fetch->isCancelled() || (warmUp && warmUp->load()))
         co_return; // the caches were cleared or the warm-up ended meanwhile: no trace
+    const std::optional<Cover>& cover = fetched.cover;
     if (!cover) {
         m_failedArtworkKeys.insert(key);
+        if (fetched.serviceUnavailable && warmUp)
+            warmUp->store(true); // the other covers cannot be had now either
         co_return;
     }
     publish(*cover, album.id);
@@ -154,22 +167,31 @@ void ArtworkStore::warmUp(QList<Album> albums, MusicService& service) {
     if (m_warmUp)
         m_warmUp->store(true);
     m_warmUp = std::make_shared<std::atomic<bool>>(false);
-    startDetached(this,
-                  [this, albums = std::move(albums), service = &service, cancelled = m_warmUp]()
-                      -> QCoro::Task<> { return runWarmUp(albums, service, cancelled); });
+    startWarmUpSlice(std::make_shared<WarmUpRun>(
+        WarmUpRun{std::move(albums), &service, m_services.currentKind(), m_warmUp}));
 }
 
-QCoro::Task<> ArtworkStore::runWarmUp(QList<Album> albums, MusicService* service,
-                                      CancelFlag cancelled) {
-    const MusicServiceKind kind = m_services.currentKind();
+void ArtworkStore::startWarmUpSlice(std::shared_ptr<WarmUpRun> run) {
+    startDetached(this, [this, run]() -> QCoro::Task<> { return runWarmUpSlice(run); });
+}
+
+bool ArtworkStore::hasEnded(const WarmUpRun& run) const {
+    return run.cancelled->load() || m_services.currentKind() != run.kind ||
+           run.next >= run.albums.size();
+}
+
+QCoro::Task<> ArtworkStore::runWarmUpSlice(std::shared_ptr<WarmUpRun> run) {
     QPointer<ArtworkStore> self(this);
-    for (qsizetype start = 0; start < albums.size(); start += warmUpSliceSize) {
-        if (!self || cancelled->load() || m_services.currentKind() != kind)
-            co_return;
-        std::vector<QCoro::Task<>> slice;
-        for (qsizetype i = start; i < std::min(start + warmUpSliceSize, albums.size()); ++i)
-            slice.push_back(loadCover(albums[i], service, cancelled));
-        for (auto& load : slice) // the loads run at once; this waits for all of them
-            co_await std::move(load);
-    }
+    const qsizetype end = std::min(run->next + warmUpSliceSize, run->albums.size());
+    std::vector<QCoro::Task<>> slice;
+    for (; run->next < end && !hasEnded(*run); ++run->next)
+        slice.push_back(loadCover(run->albums.at(run->next), run->service, run->cancelled));
+    for (auto& load : slice) // the loads run at once; this waits for all of them
+        co_await std::move(load);
+    if (!self || hasEnded(*run))
+        co_return;
+    // The next slice waits for a turn of the event loop, so that covers answered at once (cached,
+    // or none) never keep the main thread from its events for long.
+    QMetaObject::invokeMethod(
+        this, [this, run] { startWarmUpSlice(run); }, Qt::QueuedConnection);
 }

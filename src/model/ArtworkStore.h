@@ -2,6 +2,7 @@
 
 #include "model/Album.h"
 #include "model/Cover.h"
+#include "model/Enumerations.h"
 
 #include <QHash>
 #include <QList>
@@ -52,7 +53,8 @@ public:
     void clear();
     // The covers of the nine albums around `centre`, the list wrapping around its ends.
     void prefetch(const QList<Album>& albums, qsizetype centre, MusicService& service);
-    // Loads the covers of the whole list in the background, a few at a time.
+    // Loads the covers of the whole list in the background, a few at a time with a turn of the
+    // event loop in between; stops at the first answer that the service can give none now.
     void warmUp(QList<Album> albums, MusicService& service);
     void load(const Album& album, MusicService& service);
     // Shows the cover under the album id after a short delay, unless publishing is suspended
@@ -67,9 +69,22 @@ Q_SIGNALS:
 private:
     using CancelFlag = std::shared_ptr<std::atomic<bool>>;
 
-    // Publishes a cached cover, else starts a fetch that the returned task completes.
+    // A warm-up's albums and how far it went; it ends when cancelled, when the music service
+    // changes, or when a service says that it can give no cover now.
+    struct WarmUpRun {
+        QList<Album> albums;
+        MusicService* service;
+        MusicServiceKind kind;
+        CancelFlag cancelled;
+        qsizetype next = 0;
+    };
+
+    // Publishes a cached cover, else starts a fetch that the returned task completes. A fetch
+    // that the service answers as unavailable sets `warmUp`.
     QCoro::Task<> loadCover(Album album, MusicService* service, CancelFlag warmUp);
-    QCoro::Task<> runWarmUp(QList<Album> albums, MusicService* service, CancelFlag cancelled);
+    void startWarmUpSlice(std::shared_ptr<WarmUpRun> run);
+    QCoro::Task<> runWarmUpSlice(std::shared_ptr<WarmUpRun> run);
+    [[nodiscard]] bool hasEnded(const WarmUpRun& run) const;
 
     ArtworkCache& m_cache;
     MusicServiceRegistry& m_services;

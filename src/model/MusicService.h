@@ -52,7 +52,8 @@ public:
     virtual QCoro::Task<bool> checkAlbumPlaying(Album album) = 0;
     // Prepares for the calls that follow. Never fails.
     virtual QCoro::Task<> prewarm() = 0;
-    // The album's cover for `size` pixels, or absent. Never fails.
+    // The album's cover for `size` pixels, or absent. Fails only with sourceUnavailable, when
+    // the service can give no cover at all now (its player is closed).
     virtual QCoro::Task<std::optional<QImage>> loadArtwork(Album album, int size) = 0;
     // The looping Canvas video of each given track that has one. Never fails.
     virtual QCoro::Task<QHash<QString, QUrl>> loadCanvasURLs(Album album, QStringList trackIDs) = 0;

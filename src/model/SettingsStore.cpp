@@ -93,6 +93,10 @@ void SettingsStore::assign(T& field, const T& value, void (SettingsStore::*chang
     write();
     if (isChange)
         Q_EMIT(this->*changed)();
+    if (const QString error = m_defaults.saveError(); error != m_saveError) {
+        m_saveError = error;
+        Q_EMIT saveErrorChanged();
+    }
 }
 
 void SettingsStore::writeCombo(const QString& codeKey, const QString& modifiersKey,

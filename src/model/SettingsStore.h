@@ -37,6 +37,7 @@ class SettingsStore final : public QObject {
                    menuBarIconDynamicChanged)
     Q_PROPERTY(QString spotifyUsername READ spotifyUsername WRITE setSpotifyUsername NOTIFY
                    spotifyUsernameChanged)
+    Q_PROPERTY(QString saveError READ saveError NOTIFY saveErrorChanged)
 
 public:
     static constexpr KeyCombo defaultHotkey{38, KeyCombo::command | KeyCombo::option}; // ⌥⌘J
@@ -59,6 +60,8 @@ public:
     [[nodiscard]] MusicServiceKind musicServiceKind() const { return m_musicServiceKind; }
     [[nodiscard]] bool menuBarIconDynamic() const { return m_menuBarIconDynamic; }
     [[nodiscard]] QString spotifyUsername() const { return m_spotifyUsername; }
+    // Why the last save of a setting failed; empty once one succeeds again.
+    [[nodiscard]] QString saveError() const { return m_saveError; }
 
     void setShowOnOpen(ShowOnOpenSource value);
     void setDedicatedPlaylistID(const QString& value);
@@ -90,6 +93,7 @@ Q_SIGNALS:
     void musicServiceKindChanged();
     void menuBarIconDynamicChanged();
     void spotifyUsernameChanged();
+    void saveErrorChanged();
 
 private:
     template <typename T, typename Write>
@@ -112,4 +116,5 @@ private:
     MusicServiceKind m_musicServiceKind;
     bool m_menuBarIconDynamic;
     QString m_spotifyUsername;
+    QString m_saveError;
 };

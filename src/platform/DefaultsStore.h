@@ -16,6 +16,9 @@ public:
     [[nodiscard]] virtual std::optional<DefaultsValue> value(const QString& key) const = 0;
     virtual void setValue(const QString& key, const DefaultsValue& value) = 0;
     virtual void removeValue(const QString& key) = 0;
+    // Why the last save of the values failed, as the system tells it; empty once a save succeeds
+    // (the values stay in memory either way).
+    [[nodiscard]] virtual QString saveError() const = 0;
 
     // Text as stored; a stored number (a Boolean counts as one: "1" or "0") reads as its decimal
     // text.

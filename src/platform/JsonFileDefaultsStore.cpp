@@ -130,13 +130,19 @@ void JsonFileDefaultsStore::removeValue(const QString& key) {
         save();
 }
 
-void JsonFileDefaultsStore::save() const {
+QString JsonFileDefaultsStore::saveError() const {
+    std::lock_guard lock(m_mutex);
+    return m_saveError;
+}
+
+void JsonFileDefaultsStore::save() {
     QJsonObject root;
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
         root.insert(it.key(), encode(it.value()));
 
     // The values stay in memory when the file cannot be written; the next change tries again.
     const auto failed = [this](const QString& kind, const QString& reason) {
+        m_saveError = reason;
         m_saveFailures.failed(
             kind, QStringLiteral("Couldn't save the settings to %1: %2").arg(m_filePath, reason));
     };
@@ -150,5 +156,6 @@ void JsonFileDefaultsStore::save() const {
     AtomicFileWrite file(m_filePath);
     if (!file.stage(QJsonDocument(root).toJson(QJsonDocument::Indented)) || !file.commit())
         return failed(QString::number(file.error()), file.errorString());
+    m_saveError.clear();
     m_saveFailures.succeeded();
 }

@@ -18,14 +18,16 @@ public:
     std::optional<DefaultsValue> value(const QString& key) const override;
     void setValue(const QString& key, const DefaultsValue& value) override;
     void removeValue(const QString& key) override;
+    QString saveError() const override;
 
 private:
     void load();
     void setAside(const QString& problem);
-    void save() const; // with m_mutex held
+    void save(); // with m_mutex held
 
     const QString m_filePath;
     mutable std::mutex m_mutex;
     QHash<QString, DefaultsValue> m_values;
+    QString m_saveError;
     mutable FailureLog m_saveFailures{lcPlatform()};
 };

@@ -29,6 +29,8 @@ PreferencesController::PreferencesController(PreferencesCollaborators collaborat
             &PreferencesController::tracklistKeyChanged);
     connect(settings, &SettingsStore::confirmKeyChanged, this,
             &PreferencesController::confirmKeyChanged);
+    connect(settings, &SettingsStore::saveErrorChanged, this,
+            &PreferencesController::saveFailureChanged);
     connect(settings, &SettingsStore::musicServiceKindChanged, this, [this] {
         Q_EMIT browseOptionsChanged();
         Q_EMIT restartNoteVisibleChanged();
@@ -63,6 +65,12 @@ QVariantList PreferencesController::gestureOptions() const {
     for (const auto& [gesture, name] : EnumCases<SummonGesture>::all)
         options.append(option(gesture, displayName(gesture)));
     return options;
+}
+
+QString PreferencesController::saveFailure() const {
+    const QString error = m_c.settings.saveError();
+    return error.isEmpty() ? QString()
+                           : QStringLiteral("Couldn't save the settings: %1").arg(error);
 }
 
 int PreferencesController::hotkeyCode() const {

@@ -57,6 +57,7 @@ class PreferencesController final : public QObject {
     Q_PROPERTY(int tracklistKeyModifiers READ tracklistKeyModifiers NOTIFY tracklistKeyChanged)
     Q_PROPERTY(int confirmKeyCode READ confirmKeyCode NOTIFY confirmKeyChanged)
     Q_PROPERTY(int confirmKeyModifiers READ confirmKeyModifiers NOTIFY confirmKeyChanged)
+    Q_PROPERTY(QString saveFailure READ saveFailure NOTIFY saveFailureChanged)
 
 public:
     explicit PreferencesController(PreferencesCollaborators collaborators,
@@ -80,6 +81,8 @@ public:
     [[nodiscard]] int tracklistKeyModifiers() const;
     [[nodiscard]] int confirmKeyCode() const;
     [[nodiscard]] int confirmKeyModifiers() const;
+    // The line that says why the settings are not saved, while their saves fail; else empty.
+    [[nodiscard]] QString saveFailure() const;
 
     // The window came on screen: the shortcut's error, the login item, the cache size and the
     // service chosen now (against which the restart note compares).
@@ -110,6 +113,7 @@ Q_SIGNALS:
     void hotkeyChanged();
     void tracklistKeyChanged();
     void confirmKeyChanged();
+    void saveFailureChanged();
 
 private:
     void relayoutSoon();

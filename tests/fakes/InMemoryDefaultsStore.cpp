@@ -15,11 +15,23 @@ void InMemoryDefaultsStore::setValue(const QString& key, const DefaultsValue& va
     std::lock_guard lock(m_mutex);
     m_values.insert(key, value);
     m_writtenKeys.append(key);
+    m_saveError = m_failingWith;
 }
 
 void InMemoryDefaultsStore::removeValue(const QString& key) {
     std::lock_guard lock(m_mutex);
     m_values.remove(key);
+    m_saveError = m_failingWith;
+}
+
+QString InMemoryDefaultsStore::saveError() const {
+    std::lock_guard lock(m_mutex);
+    return m_saveError;
+}
+
+void InMemoryDefaultsStore::failSaves(const QString& error) {
+    std::lock_guard lock(m_mutex);
+    m_failingWith = error;
 }
 
 QStringList InMemoryDefaultsStore::writtenKeys() const {

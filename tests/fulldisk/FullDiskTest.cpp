@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
@@ -233,3 +234,16 @@ INSTANTIATE_TEST_SUITE_P(EveryWriter, FullDiskWrite,
                          ::testing::Combine(::testing::ValuesIn(writers),
                                             ::testing::ValuesIn(faults)),
                          caseName);
+
+TEST(FullDiskSettings, TheSaveErrorTellsWhySavesFailUntilOneSucceeds) {
+    World world;
+    world.defaults.setValue(QStringLiteral("version"), qint64(1));
+    EXPECT_EQ(world.defaults.saveError(), "");
+    {
+        FullDisk disk(world.home.path(), 0, false);
+        world.defaults.setValue(QStringLiteral("version"), qint64(2));
+        EXPECT_EQ(world.defaults.saveError(), QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    }
+    world.defaults.setValue(QStringLiteral("version"), qint64(3));
+    EXPECT_EQ(world.defaults.saveError(), "");
+}

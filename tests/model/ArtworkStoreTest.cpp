@@ -3,6 +3,7 @@
 #include "base/VirtualScheduler.h"
 #include "fakes/FakeServiceSet.h"
 #include "model/ArtworkCache.h"
+#include "model/MusicServiceError.h"
 #include "model/MusicServiceRegistry.h"
 #include "model/SettingsStore.h"
 
@@ -287,6 +288,35 @@ TEST_F(ArtworkStoreFixture, WarmUpEndsOnCancelOrAChangeOfService) {
         // A cancelled warm-up drops what it fetched; one that stops for a new service does not.
         EXPECT_EQ(store.artwork().isEmpty(), c.dropsResults);
     }
+}
+
+TEST_F(ArtworkStoreFixture, AWarmUpOverCoversAnsweredAtOnceLetsTheEventLoopRunBetweenThem) {
+    const QList<Album> list = albums(40); // no cover for any, answered at once
+    qsizetype callsWhenTheMarkerRan = -1;
+    store.warmUp(list, *appleMusic);
+    QMetaObject::invokeMethod(
+        &store, [&] { callsWhenTheMarkerRan = appleMusic->ops.loadArtwork.callCount(); },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return callsWhenTheMarkerRan >= 0; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return appleMusic->ops.loadArtwork.callCount() == list.size(); }));
+    EXPECT_LT(callsWhenTheMarkerRan, list.size());
+}
+
+TEST_F(ArtworkStoreFixture, AWarmUpStopsAtTheFirstAnswerThatNoCoverCanBeHad) {
+    appleMusic->ops.loadArtwork.setFailure(
+        MusicServiceError::sourceUnavailable(QStringLiteral("Music isn't running.")));
+    const QList<Album> list = albums(40);
+    store.warmUp(list, *appleMusic);
+    // One turn of the event loop per slice: a warm-up that went on would have asked for them all.
+    for (qsizetype slice = 0; slice < list.size() / ArtworkStore::warmUpSliceSize; ++slice) {
+        bool turned = false;
+        QMetaObject::invokeMethod(
+            &store, [&] { turned = true; }, Qt::QueuedConnection);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return turned; }));
+    }
+    EXPECT_EQ(appleMusic->ops.loadArtwork.callCount(), 1);
+    EXPECT_TRUE(store.failedArtworkKeys().contains(QStringLiteral("appleMusic:album0")));
 }
 
 TEST(ArtworkStoreLifetime, AStoreThatGoesEndsItsFetchesAndNothingResumesOnItOrTheCache) {

@@ -210,6 +210,24 @@ TEST_F(Page, ComingOnScreenReadsTheShortcutsMessageTheLoginItemAndTheCacheSize) 
     EXPECT_EQ(controller->cache()->cacheSizeText(), "2 KB");
 }
 
+TEST_F(Page, AFailedSaveIsShownUntilASaveSucceedsAgain) {
+    QSignalSpy changes(controller.get(), &PreferencesController::saveFailureChanged);
+    controller->setShowAlbumText(false);
+    EXPECT_EQ(controller->saveFailure(), "");
+
+    defaults.failSaves(QStringLiteral("No space left on device"));
+    controller->setViewSize(ViewSize::big);
+    EXPECT_EQ(controller->saveFailure(), "Couldn't save the settings: No space left on device");
+    EXPECT_EQ(settings.viewSize(), ViewSize::big) << "the choice stays in memory";
+    controller->setTracklistKey(56, 0);
+    EXPECT_EQ(changes.count(), 1) << "still the same failure";
+
+    defaults.failSaves({});
+    controller->setShowAlbumText(true);
+    EXPECT_EQ(controller->saveFailure(), "");
+    EXPECT_EQ(changes.count(), 2);
+}
+
 TEST_F(Page, PagesAreTheFourTabs) {
     EXPECT_EQ(controller->page(), "appearance");
     for (const char* page : {"playback", "controls", "general", "appearance"}) {

@@ -217,6 +217,41 @@ TEST_F(PreferencesWindowTest, EachTabShowsItsPageWithItsTexts) {
     screenshot("general");
 }
 
+TEST_F(PreferencesWindowTest, ALineUnderThePageSaysWhyTheSettingsAreNotSaved) {
+    QQuickWindow* w = open();
+    defaults.failSaves(QStringLiteral("No space left on device"));
+    click(textItem("Cards only"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return named("saveFailure") != nullptr; }));
+    ASSERT_TRUE(waitForNextFrame(*w));
+    QQuickItem* line = named("saveFailure");
+    const QRectF band = line->mapRectToScene(line->boundingRect());
+    EXPECT_EQ(band.left(), 0);
+    EXPECT_EQ(band.width(), w->width());
+    EXPECT_EQ(band.bottom(), w->height());
+    QQuickItem* text = textItem("Couldn't save the settings: No space left on device");
+    ASSERT_NE(text, nullptr);
+    const QRectF words = text->mapRectToScene(text->boundingRect());
+    EXPECT_TRUE(band.contains(words)) << "the whole text stands in the line";
+
+    const QImage image = screenshot("save-failure");
+    EXPECT_EQ(image.pixelColor(4, int(band.center().y())), QColor(0x1c, 0x1c, 0x1e));
+    int reddest = 0;
+    for (int y = int(words.top()); y < int(words.bottom()); ++y)
+        for (int x = int(words.left()); x < int(words.right()); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.green() < 120)
+                reddest = std::max(reddest, pixel.red());
+        }
+    EXPECT_GT(reddest, 200) << "drawn in the failure colour";
+
+    defaults.failSaves({});
+    click(textItem("Glass window"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return named("saveFailure") == nullptr; }));
+    ASSERT_TRUE(waitForNextFrame(*w));
+    const QImage saved = screenshot("saved-again");
+    EXPECT_EQ(saved.pixelColor(8, saved.height() - 8), QColor(0x0a, 0x0a, 0x0a));
+}
+
 TEST_F(PreferencesWindowTest, ThePlaybackPageFollowsTheServiceAndTheSource) {
     spotify->ops.loadPlaylists.setResult({{"p1", "Road trip"}, {"p2", "Focus"}});
     open();

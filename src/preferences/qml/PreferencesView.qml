@@ -67,7 +67,7 @@ Control {
         Item {
             objectName: "page"
             anchors.top: divider.bottom
-            anchors.bottom: parent.bottom
+            anchors.bottom: saveFailure.visible ? saveFailure.top : parent.bottom
             width: parent.width
 
             Repeater {
@@ -97,6 +97,28 @@ Control {
                     anchors.fill: parent
                     controller: root.controller
                 }
+            }
+        }
+
+        // While the settings cannot be saved, under every page.
+        Rectangle {
+            id: saveFailure
+            objectName: "saveFailure"
+            visible: root.controller.saveFailure !== ""
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: saveFailureText.implicitHeight + 16
+            color: Theme.groupBackground
+
+            Text {
+                id: saveFailureText
+                x: 16
+                y: 8
+                width: parent.width - 32
+                wrapMode: Text.WordWrap
+                text: root.controller.saveFailure
+                color: Theme.failureText
+                font.pixelSize: Theme.captionSize
             }
         }
     }

@@ -4,6 +4,8 @@
 #include "services/applemusic/AlbumPaging.h"
 #include "services/applemusic/MusicAppScripts.h"
 
+#include <qcoro/qcorofuture.h>
+
 namespace {
 const QString libraryUnreadable = QStringLiteral("Couldn't read your Apple Music library.");
 } // namespace
@@ -13,12 +15,16 @@ LibraryScanner::LibraryScanner(MusicAppContext& context) : m_context(context) {}
 QCoro::Task<AlbumPage> LibraryScanner::loadPage(qint64 offset, qint64 limit) {
     MusicAppBridge& bridge = m_context.bridge();
     // The Music app may be started only while nothing has been scanned in this run.
-    const bool force =
-        !bridge.isMusicRunning() &&
-        m_context.withScan([](const LibraryScanState& scan) { return scan.albums().isEmpty(); });
+    bool force = false;
+    if (!bridge.isMusicRunning()) {
+        QFuture<bool> nothingScanned = m_context.withScan(
+            [](const LibraryScanState& scan) { return scan.albums().isEmpty(); });
+        force = co_await nothingScanned;
+    }
 
     if (offset == 0) {
-        if (const std::optional<qint64> total = completedScanTotal()) {
+        QCoro::Task<std::optional<qint64>> completed = completedScanTotal();
+        if (const std::optional<qint64> total = co_await std::move(completed)) {
             const std::optional<qint64> count = co_await bridge.countLibraryTracks(false);
             if (count && *count != *total)
                 resetLibraryScan();
@@ -38,7 +44,8 @@ QCoro::Task<AlbumPage> LibraryScanner::loadPage(qint64 offset, qint64 limit) {
         });
     };
 
-    Snapshot state = snapshot();
+    QFuture<Snapshot> reading = snapshot();
+    Snapshot state = co_await reading;
     if (state.complete && state.hasLibrary)
         co_return pageWithMoreFlag(lastPlayedPage(state.albums, state.played, offset, limit),
                                    offset, state.albums.size());
@@ -46,15 +53,16 @@ QCoro::Task<AlbumPage> LibraryScanner::loadPage(qint64 offset, qint64 limit) {
     if (bridge.isMusicRunning() || force) {
         const qint64 wanted = offset + limit;
         for (;;) {
-            const bool needMore = m_context.withScan([wanted](const LibraryScanState& scan) {
+            QFuture<bool> needMore = m_context.withScan([wanted](const LibraryScanState& scan) {
                 return !scan.complete() && scan.albums().size() < wanted;
             });
-            if (!needMore)
+            if (!co_await needMore)
                 break;
             if (co_await scanNextBatch(force, wanted) == ScanStep::appUnavailable)
                 break;
         }
-        state = snapshot();
+        reading = snapshot();
+        state = co_await reading;
         AlbumPage page = pageWithMoreFlag(lastPlayedPage(state.albums, state.played, offset, limit),
                                           offset, state.albums.size());
         if (!state.complete)
@@ -70,25 +78,28 @@ QCoro::Task<LibraryScanner::ScanStep> LibraryScanner::scanNextBatch(bool force, 
     // A second request waits for the batch in progress, then reads the state it left.
     const AsyncMutex::Lock lock = co_await m_batchMutex.lock();
 
-    const auto [done, total] = m_context.withScan([wanted](const LibraryScanState& scan) {
-        return std::pair{scan.complete() || scan.albums().size() >= wanted, scan.totalTracks()};
-    });
+    QFuture<std::pair<bool, std::optional<qint64>>> progress =
+        m_context.withScan([wanted](const LibraryScanState& scan) {
+            return std::pair{scan.complete() || scan.albums().size() >= wanted, scan.totalTracks()};
+        });
+    const auto [done, total] = co_await progress;
     if (done)
         co_return ScanStep::advanced;
     if (!total) {
         const std::optional<qint64> count = co_await m_context.bridge().countLibraryTracks(force);
         if (!count || *count <= 0)
             throw MusicServiceError::sourceUnavailable(libraryUnreadable);
-        m_context.withScan([count](LibraryScanState& scan) { scan.begin(*count); });
+        m_context.changeScan([count](LibraryScanState& scan) { scan.begin(*count); });
     }
 
-    const std::optional<LibraryScanState::BatchRange> range =
+    QFuture<std::optional<LibraryScanState::BatchRange>> nextRange =
         m_context.withScan([](const LibraryScanState& scan) { return scan.nextRange(); });
+    const std::optional<LibraryScanState::BatchRange> range = co_await nextRange;
     // A reset cleared the count while it was read; the next step begins anew.
     if (!range)
         co_return ScanStep::advanced;
     if (range->last < range->first) {
-        m_context.withScan([](LibraryScanState& scan) { scan.markComplete(); });
+        m_context.changeScan([](LibraryScanState& scan) { scan.markComplete(); });
         co_return ScanStep::advanced;
     }
 
@@ -97,7 +108,8 @@ QCoro::Task<LibraryScanner::ScanStep> LibraryScanner::scanNextBatch(bool force, 
     if (!rows)
         co_return ScanStep::appUnavailable;
     const LibraryBatch batch = buildLibraryBatch(*rows);
-    m_context.withScan([&batch, &range](LibraryScanState& scan) { scan.merge(batch, *range); });
+    m_context.changeScan(
+        [batch, merged = *range](LibraryScanState& scan) { scan.merge(batch, merged); });
     co_return ScanStep::advanced;
 }
 
@@ -135,7 +147,8 @@ QCoro::Task<std::optional<QList<TrackRow>>> LibraryScanner::scanRange(qint64 fir
 }
 
 QCoro::Task<bool> LibraryScanner::checkLibraryUnchanged() {
-    const std::optional<qint64> total = completedScanTotal();
+    QCoro::Task<std::optional<qint64>> completed = completedScanTotal();
+    const std::optional<qint64> total = co_await std::move(completed);
     if (!total)
         co_return false;
     const std::optional<qint64> count = co_await m_context.bridge().countLibraryTracks(false);
@@ -143,11 +156,12 @@ QCoro::Task<bool> LibraryScanner::checkLibraryUnchanged() {
 }
 
 void LibraryScanner::resetLibraryScan() {
-    m_context.withScan([](LibraryScanState& scan) { scan.reset(); });
+    m_context.changeScan([](LibraryScanState& scan) { scan.reset(); });
 }
 
-std::optional<qint64> LibraryScanner::completedScanTotal() {
-    return m_context.withScan([](const LibraryScanState& scan) {
+QCoro::Task<std::optional<qint64>> LibraryScanner::completedScanTotal() {
+    QFuture<std::optional<qint64>> total = m_context.withScan([](const LibraryScanState& scan) {
         return scan.complete() ? scan.totalTracks() : std::nullopt;
     });
+    co_return co_await total;
 }

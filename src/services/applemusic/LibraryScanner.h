@@ -16,7 +16,7 @@ public:
     QCoro::Task<AlbumPage> loadPage(qint64 offset, qint64 limit);
     // Whether the library still holds as many tracks as the completed scan read; false before one.
     QCoro::Task<bool> checkLibraryUnchanged();
-    // Back to "not started", forgetting every album and ID.
+    // Back to "not started", forgetting every album and ID; queued, and seen by every later step.
     void resetLibraryScan();
 
 private:
@@ -28,7 +28,7 @@ private:
     QCoro::Task<ScanStep> scanNextBatch(bool force, qint64 wanted);
     QCoro::Task<std::optional<QList<TrackRow>>> scanRange(qint64 first, qint64 last, bool force);
     // The library's track count when the scan read it all, else none.
-    std::optional<qint64> completedScanTotal();
+    QCoro::Task<std::optional<qint64>> completedScanTotal();
 
     MusicAppContext& m_context;
     // One library batch at a time, so that overlapping page requests never read a range twice.

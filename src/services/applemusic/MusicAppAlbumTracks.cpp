@@ -36,8 +36,8 @@ QCoro::Task<QList<AlbumTrack>> MusicAppAlbumTracks::loadSingleTrack(QString pers
     if (!row)
         throw MusicServiceError::albumUnavailable();
     if (row->databaseID != 0)
-        m_context.withScan([&row](LibraryScanState& scan) {
-            scan.databaseIDByPersistentID().insert(row->id, row->databaseID);
+        m_context.changeScan([id = row->id, databaseID = row->databaseID](LibraryScanState& scan) {
+            scan.databaseIDByPersistentID().insert(id, databaseID);
         });
     co_return QList<AlbumTrack>{row->toAlbumTrack()};
 }
@@ -53,7 +53,7 @@ QCoro::Task<QList<AlbumTrack>> MusicAppAlbumTracks::fetchAlbumTracks(QString tit
 
 QList<AlbumTrack> MusicAppAlbumTracks::readAlbumReply(const QString& reply, const QString& artist) {
     const QList<ListedTrack> rows = albumRows(parseListedTracks(reply), artist);
-    m_context.withScan([&rows](LibraryScanState& scan) {
+    m_context.changeScan([rows](LibraryScanState& scan) {
         for (const ListedTrack& row : rows)
             if (row.databaseID != 0)
                 scan.databaseIDByPersistentID().insert(row.id, row.databaseID);
@@ -66,14 +66,9 @@ QList<AlbumTrack> MusicAppAlbumTracks::readAlbumReply(const QString& reply, cons
 }
 
 void MusicAppAlbumTracks::refreshTracksInBackground(const Album& album) {
-    const bool first = m_context.cacheQueue().sync([this, &album] {
-        if (m_refreshingTracks.contains(album.id))
-            return false;
-        m_refreshingTracks.insert(album.id);
-        return true;
-    });
-    if (!first)
+    if (m_refreshingTracks.contains(album.id))
         return;
+    m_refreshingTracks.insert(album.id);
     QPointer<QObject> alive(&m_taskContext);
     startDetached(&m_taskContext, [this, alive, album]() -> QCoro::Task<> {
         const std::optional<QString> reply = co_await m_context.bridge().runAppleScript(

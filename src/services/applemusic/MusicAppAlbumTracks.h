@@ -29,8 +29,8 @@ private:
 
     MusicAppContext& m_context;
     TrackListCache& m_cache;
-    // Albums whose cached list has had its one background refresh of this run. Reached only
-    // inside blocks on the cache queue.
+    // Albums whose cached list has had its one background refresh of this run. Reached only on
+    // the main thread, where the service's tasks run: no block on the cache queue touches it.
     QSet<QString> m_refreshingTracks;
     // Ties background refreshes to this object's lifetime.
     QObject m_taskContext;

@@ -1,24 +1,30 @@
 #include "services/applemusic/MusicAppArtwork.h"
 
+#include "model/MusicServiceError.h"
 #include "services/applemusic/ArtworkThumbnail.h"
 #include "services/applemusic/MusicAppScripts.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
+namespace {
+const QString musicNotRunning = QStringLiteral("Music isn't running.");
+} // namespace
+
 MusicAppArtwork::MusicAppArtwork(MusicAppContext& context, MusicAppAlbumTracks& tracks)
     : m_context(context), m_tracks(tracks) {}
 
 QCoro::Task<std::optional<QImage>> MusicAppArtwork::loadArtwork(Album album, int size) {
+    // Every script of a cover needs the Music app running; the caller may stop asking.
+    if (!m_context.bridge().isMusicRunning())
+        throw MusicServiceError::sourceUnavailable(musicNotRunning);
     const int maxPixelSize = artworkDecodeSize(size);
-    if (album.trackID) {
-        if (!m_context.bridge().isMusicRunning())
-            co_return std::nullopt;
+    if (album.trackID)
         co_return co_await decodeArtwork(
             MusicAppScripts::artworkByPersistentIDWithFallback(*album.trackID), maxPixelSize);
-    }
-    QStringList ids = m_context.withScan(
-        [&album](const LibraryScanState& scan) { return scan.trackIDsByAlbum().value(album.id); });
+    QFuture<QStringList> known = m_context.withScan(
+        [id = album.id](const LibraryScanState& scan) { return scan.trackIDsByAlbum().value(id); });
+    QStringList ids = co_await known;
     if (ids.isEmpty()) {
         // Not cached: the list serves this cover only.
         QList<AlbumTrack> tracks;
@@ -35,8 +41,8 @@ QCoro::Task<std::optional<QImage>> MusicAppArtwork::loadArtwork(Album album, int
 
 QCoro::Task<std::optional<QImage>> MusicAppArtwork::artworkOfTracks(QStringList persistentIDs,
                                                                     int maxPixelSize) {
-    const QHash<QString, qint64> databaseIDs =
-        m_context.withScan([&persistentIDs](const LibraryScanState& scan) {
+    QFuture<QHash<QString, qint64>> knownDatabaseIDs =
+        m_context.withScan([persistentIDs](const LibraryScanState& scan) {
             QHash<QString, qint64> found;
             const QHash<QString, qint64>& known = scan.databaseIDByPersistentID();
             for (const QString& id : persistentIDs)
@@ -44,6 +50,7 @@ QCoro::Task<std::optional<QImage>> MusicAppArtwork::artworkOfTracks(QStringList 
                     found.insert(id, *databaseID);
             return found;
         });
+    const QHash<QString, qint64> databaseIDs = co_await knownDatabaseIDs;
     for (const QString& id : persistentIDs) {
         if (!m_context.bridge().isMusicRunning())
             continue;

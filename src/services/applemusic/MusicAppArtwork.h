@@ -8,11 +8,13 @@
 #include <optional>
 
 // An album's cover: the first of its tracks whose artwork decodes. The scripts run in the calling
-// task; nothing here starts the Music app or fails.
+// task; nothing here starts the Music app.
 class MusicAppArtwork {
 public:
     MusicAppArtwork(MusicAppContext& context, MusicAppAlbumTracks& tracks);
 
+    // No cover is none; with the Music app closed it fails (sourceUnavailable), as every other
+    // cover would, without running anything.
     QCoro::Task<std::optional<QImage>> loadArtwork(Album album, int size);
 
 private:

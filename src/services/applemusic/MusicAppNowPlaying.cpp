@@ -3,6 +3,8 @@
 #include "services/applemusic/MusicAppScripts.h"
 #include "services/applemusic/NowPlaying.h"
 
+#include <qcoro/qcorofuture.h>
+
 MusicAppNowPlaying::MusicAppNowPlaying(MusicAppContext& context) : m_context(context) {}
 
 QCoro::Task<std::optional<QString>> MusicAppNowPlaying::fetchNowPlayingAlbumID() {
@@ -13,9 +15,10 @@ QCoro::Task<std::optional<QString>> MusicAppNowPlaying::fetchNowPlayingAlbumID()
         co_await bridge.runAppleScript(MusicAppScripts::nowPlaying(), false);
     if (!reply)
         co_return std::nullopt;
-    const QList<Album> library = m_context.withScan([](const LibraryScanState& scan) {
+    QFuture<QList<Album>> scanned = m_context.withScan([](const LibraryScanState& scan) {
         return scan.hasLibrary() ? scan.albums() : QList<Album>();
     });
+    const QList<Album> library = co_await scanned;
     co_return nowPlayingAlbumID(*reply, library);
 }
 
@@ -38,8 +41,9 @@ QCoro::Task<bool> MusicAppNowPlaying::checkAlbumPlaying(Album album) {
         const std::optional<QString> current = co_await fetchCurrentTrackID();
         co_return current == album.trackID;
     }
-    const QStringList known = m_context.withScan(
-        [&album](const LibraryScanState& scan) { return scan.trackIDsByAlbum().value(album.id); });
+    QFuture<QStringList> knownIDs = m_context.withScan(
+        [id = album.id](const LibraryScanState& scan) { return scan.trackIDsByAlbum().value(id); });
+    const QStringList known = co_await knownIDs;
     const std::optional<QString> reply =
         co_await bridge.runAppleScript(MusicAppScripts::playingState(), false);
     co_return reply.has_value() && playingStateShowsAlbum(*reply, album, known);

@@ -4,6 +4,7 @@
 #include "services/applemusic/MusicAppScripts.h"
 
 #include <algorithm>
+#include <qcoro/qcorofuture.h>
 
 namespace {
 const QString albumWontStart = QStringLiteral("Couldn't start that album in Apple Music.");
@@ -82,16 +83,19 @@ QCoro::Task<> MusicAppPlayer::playSingleTrack(QString persistentID,
 
 QCoro::Task<> MusicAppPlayer::playTrackList(QList<MusicAppScripts::PlayListEntry> entries) {
     // A track the scan has seen is copied by its database ID.
-    m_context.withScan([&entries](const LibraryScanState& scan) {
-        const QHash<QString, qint64>& known = scan.databaseIDByPersistentID();
-        for (MusicAppScripts::PlayListEntry& entry : entries) {
-            if (entry.databaseID)
-                continue;
-            const auto id = known.constFind(entry.persistentID);
-            if (id != known.cend())
-                entry.databaseID = *id;
-        }
-    });
+    QFuture<QList<MusicAppScripts::PlayListEntry>> identified =
+        m_context.withScan([entries](const LibraryScanState& scan) mutable {
+            const QHash<QString, qint64>& known = scan.databaseIDByPersistentID();
+            for (MusicAppScripts::PlayListEntry& entry : entries) {
+                if (entry.databaseID)
+                    continue;
+                const auto id = known.constFind(entry.persistentID);
+                if (id != known.cend())
+                    entry.databaseID = *id;
+            }
+            return entries;
+        });
+    entries = co_await identified;
     // Playing always starts the Music app when needed.
     const ScriptOutcome<QString> outcome =
         co_await m_context.bridge().runStartingMusic(MusicAppScripts::play(entries));

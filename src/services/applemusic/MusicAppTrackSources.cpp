@@ -42,7 +42,7 @@ QCoro::Task<AlbumPage> MusicAppTrackSources::loadTrackSourcePage(QString script,
     if (!reply)
         throw MusicServiceError::sourceUnavailable(failureMessage);
     const QList<Album> albums = parseTrackAlbums(*reply);
-    m_context.withScan([&albums](LibraryScanState& scan) {
+    m_context.changeScan([albums](LibraryScanState& scan) {
         QHash<QString, QStringList>& known = scan.trackIDsByAlbum();
         for (const Album& album : albums) {
             QStringList& ids = known[album.groupingKey];

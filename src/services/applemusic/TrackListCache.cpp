@@ -42,21 +42,24 @@ QCoro::Task<std::optional<QList<AlbumTrack>>> TrackListCache::find(QString album
 }
 
 void TrackListCache::store(const QString& albumID, QList<AlbumTrack> tracks) {
-    m_cacheQueue.sync([this, &albumID, &tracks] {
-        m_lists.byAlbum.insert(albumID, std::move(tracks));
+    m_cacheQueue.async([this, albumID, tracks = std::move(tracks)] {
+        m_lists.byAlbum.insert(albumID, tracks);
         queueSave();
     });
 }
 
 void TrackListCache::clear() {
-    // Held from the reset to the removal, so a write queued before the clear never lands after it
-    // and one queued after it lands after the removal.
+    // Held from the new generation to the removal, so a write queued before the clear never
+    // lands after it. The lists take the generation in a block queued now: the writes that
+    // blocks queued before it ask for are dropped, those of blocks queued after it land after
+    // the removal.
     std::lock_guard lock(m_fileMutex);
-    m_fileGeneration = m_cacheQueue.sync([this] {
+    const quint64 generation = ++m_fileGeneration;
+    m_cacheQueue.async([this, generation] {
         m_lists.byAlbum.clear();
         m_lists.fileMerged = false;
         m_lists.fileRead.reset();
-        return ++m_lists.generation;
+        m_lists.generation = generation;
     });
     if (!m_file.isEmpty())
         QFile::remove(m_file);
@@ -84,8 +87,8 @@ void TrackListCache::queueSave(std::optional<QSet<QString>> keeping) {
 
 QCoro::Task<> TrackListCache::mergeFile() {
     using PendingRead = std::pair<QFuture<TrackLists>, quint64>;
-    const std::optional<PendingRead> pending =
-        m_cacheQueue.sync([this]() -> std::optional<PendingRead> {
+    QFuture<std::optional<PendingRead>> asking =
+        m_cacheQueue.run([this]() -> std::optional<PendingRead> {
             if (m_lists.fileMerged)
                 return std::nullopt;
             if (!m_lists.fileRead)
@@ -93,6 +96,7 @@ QCoro::Task<> TrackListCache::mergeFile() {
                     m_fileQueue.run([file = m_file] { return readTrackCacheFile(file); });
             return PendingRead{*m_lists.fileRead, m_lists.generation};
         });
+    const std::optional<PendingRead> pending = co_await asking;
     if (!pending)
         co_return;
     QFuture<TrackLists> read = pending->first;

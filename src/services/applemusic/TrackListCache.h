@@ -27,11 +27,12 @@ public:
     // The album's list, or none; the first look-up of a run, and the first after a clear, merges
     // the file in first, the lists in memory winning.
     QCoro::Task<std::optional<QList<AlbumTrack>>> find(QString albumID);
-    // Keeps the album's list and queues the file's write.
+    // Queued: keeps the album's list and queues the file's write; later look-ups see it.
     void store(const QString& albumID, QList<AlbumTrack> tracks);
     // Queued; later blocks see the pruned lists all the same.
     void prune(QSet<QString> keeping);
-    // Forgets every list and removes the file; a write queued before the clear is dropped.
+    // Removes the file and forgets every list for the blocks queued after it; a write queued
+    // before the clear is dropped.
     void clear();
 
     // The location of the file; empty without an application folder.
@@ -57,7 +58,7 @@ private:
         bool fileMerged = false;
         // The read that the next merge takes, while one is queued or running.
         std::optional<QFuture<TrackLists>> fileRead;
-        // Counts the clears; a read or write of an older generation is dropped.
+        // The generation of the last clear; a read or write of an older one is dropped.
         quint64 generation = 0;
     };
     Lists m_lists;

@@ -124,8 +124,8 @@ TEST_F(ArtworkTest, NoCoverIsNoImageAndAClosedAppIsNotAsked) {
     music.clearScripts();
     Album single;
     single.id = single.trackID.emplace(QStringLiteral("C2"));
-    EXPECT_EQ(runTask(service->loadArtwork(album, 600)), std::nullopt);
-    EXPECT_EQ(runTask(service->loadArtwork(single, 600)), std::nullopt);
+    EXPECT_EQ(failureOf(service->loadArtwork(album, 600)), QStringLiteral("Music isn't running."));
+    EXPECT_EQ(failureOf(service->loadArtwork(single, 600)), QStringLiteral("Music isn't running."));
     EXPECT_TRUE(music.scripts().isEmpty());
     EXPECT_EQ(music.launches(), 0);
 }

@@ -145,7 +145,13 @@ TEST_F(LibraryScanTest, OverlappingRequestsReadEachBatchOnce) {
         service->loadAlbums(ShowOnOpenSource::recentlyPlayed, std::nullopt, 0, 10000));
     TaskProbe<AlbumPage> second(
         service->loadAlbums(ShowOnOpenSource::recentlyPlayed, std::nullopt, 0, 10000));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return music.heldCount() > 0; }));
+    // Both requests read the scan state in turn on the cache queue: by this turn of the event
+    // loop the second one has reached the batch too.
+    bool turned = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { turned = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return turned; }));
     // The second request waits for the first one's batch instead of reading the same range.
     EXPECT_EQ(music.heldCount(), 1);
 
@@ -205,7 +211,7 @@ TEST_F(LibraryScanTest, ABatchReadAcrossAResetIsDropped) {
     music.setHolding(true);
     TaskProbe<AlbumPage> page(
         service->loadAlbums(ShowOnOpenSource::recentlyPlayed, std::nullopt, 0, 40));
-    ASSERT_EQ(music.heldCount(), 1); // the count
+    ASSERT_TRUE(QTest::qWaitFor([this] { return music.heldCount() == 1; })); // the count
     music.release();
     ASSERT_TRUE(QTest::qWaitFor([this] { return music.heldCount() > 0; }, 10000));
     ASSERT_EQ(music.batchRanges(), (Ranges{{1, 250}}));

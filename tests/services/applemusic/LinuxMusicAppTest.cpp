@@ -57,7 +57,7 @@ TEST(LinuxMusicAppTest, EveryOperationEndsPromptlyWithItsOutcome) {
     EXPECT_EQ(runTask(service.fetchNowPlayingAlbumID(), prompt), std::nullopt);
     EXPECT_EQ(runTask(service.fetchCurrentTrackID(), prompt), std::nullopt);
     EXPECT_FALSE(runTask(service.checkAlbumPlaying(album), prompt));
-    EXPECT_EQ(runTask(service.loadArtwork(album, 600), prompt), std::nullopt);
+    EXPECT_EQ(failure(service.loadArtwork(album, 600)), QStringLiteral("Music isn't running."));
     service.clearCaches();
 }
 
