@@ -93,9 +93,10 @@ void ArtworkStore::prefetch(const QList<Album>& albums, qsizetype centre, MusicS
 }
 
 void ArtworkStore::load(const Album& album, MusicService& service) {
-    startDetached(this, [this, album, service = &service]() -> QCoro::Task<> {
-        return loadCover(album, service, nullptr);
-    });
+    startDetached(this, QStringLiteral("Cover load"),
+                  [this, album, service = &service]() -> QCoro::Task<> {
+                      return loadCover(album, service, nullptr);
+                  });
 }
 
 void ArtworkStore::publish(const Cover& cover, const QString& albumID) {
@@ -154,7 +155,7 @@ void ArtworkStore::warmUp(QList<Album> albums, MusicService& service) {
     if (m_warmUp)
         m_warmUp->store(true);
     m_warmUp = std::make_shared<std::atomic<bool>>(false);
-    startDetached(this,
+    startDetached(this, QStringLiteral("Cover warm-up"),
                   [this, albums = std::move(albums), service = &service, cancelled = m_warmUp]()
                       -> QCoro::Task<> { return runWarmUp(albums, service, cancelled); });
 }
