@@ -44,22 +44,23 @@ constexpr int launchWait = 60000;
 class ApplicationQuitTest : public ::testing::TestWithParam<HeldRequest> {
 protected:
     ApplicationQuitTest() {
-        for (const char* origin : {"spotifyAccountsOrigin", "spotifyClientTokenOrigin",
-                                   "spotifyWebApiOrigin", "spotifyPartnerApiOrigin",
-                                   "spotifyImageOrigin"})
+        for (const char* origin :
+             {"spotifyAccountsOrigin", "spotifyClientTokenOrigin", "spotifyWebApiOrigin",
+              "spotifyPartnerApiOrigin", "spotifyImageOrigin"})
             defaults.setValue(QString::fromLatin1(origin), server.baseUrl().toString());
         const QByteArray album = wire::gid(9);
         const QString albumID = *base62ID(album);
         const QString trackID = *base62ID(wire::gid(1, 0x80));
-        metadata.insert(QStringLiteral("spotify:album:") + albumID,
-                        wire::album({"Record", {"Band"}, {}, {{QByteArray("\xab\x01", 2), 640}}, {}}));
+        metadata.insert(
+            QStringLiteral("spotify:album:") + albumID,
+            wire::album({"Record", {"Band"}, {}, {{QByteArray("\xab\x01", 2), 640}}, {}}));
         metadata.insert(QStringLiteral("spotify:track:") + trackID,
                         wire::track({wire::gid(1, 0x80), "One", {"Singer"}, 1, 1, 1000, album}));
         server.route("POST", "/v1/clienttoken",
                      FakeHttpReply::answer(200, clientTokenReply("client-1", 1209600)));
         server.route("POST", "/collection/v2/paging",
-                     FakeHttpReply::answer(200, wire::collectionReply(
-                                                    {{"spotify:track:" + trackID}}, std::nullopt)));
+                     FakeHttpReply::answer(
+                         200, wire::collectionReply({{"spotify:track:" + trackID}}, std::nullopt)));
         server.routeTo("POST", SpotifyServiceRig::metadataPath, [this](const RecordedRequest& r) {
             QList<std::pair<QString, QByteArray>> entities;
             for (const QString& uri : wire::requestedURIs(r.body))
@@ -71,11 +72,11 @@ protected:
             paths, scheduler, defaults, http, workspace, activation, music, music, spotifyDesktop,
             sounds, tray, hotkeys, systemShortcuts, loginItem, touchpads, [this] {
                 auto keyring = std::make_unique<InMemorySecretStore>();
-                keyring->secrets.insert(
-                    SpotifyInternalAuth::tokensAccount,
-                    StoredTokens{QStringLiteral("access"), QStringLiteral("refresh"),
-                                 scheduler.currentDateTime().addSecs(3600)}
-                        .toJson());
+                keyring->secrets.insert(SpotifyInternalAuth::tokensAccount,
+                                        StoredTokens{QStringLiteral("access"),
+                                                     QStringLiteral("refresh"),
+                                                     scheduler.currentDateTime().addSecs(3600)}
+                                            .toJson());
                 return keyring;
             }});
         SettingsStore& settings = application->settings();

@@ -10,6 +10,11 @@
 
 using namespace std::chrono_literals;
 
+// Readable failure messages for texts.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
 TEST(WorkItemSlot, SchedulingANewItemCancelsTheOld) {
     VirtualScheduler scheduler;
     WorkItemSlot slot;

@@ -168,17 +168,35 @@ TEST(SpotifyQuit, RequestsEndWhenTheClientGoesFirst) {
     }
 }
 
-TEST(SpotifyQuit, ALikedSongsPageCutShortEndsCancelledNotWithoutItsCovers) {
+TEST(SpotifyQuit, ALoadCutShortEndsCancelledNotWithPartOfItsAnswer) {
     const struct {
         const char* name;
         int heldKind;
-    } cases[] = {{"tracks", trackMetadataKind},
-                 {"their albums, for the covers", albumMetadataKind}};
+        QCoro::Task<> (*start)(SpotifyServiceRig&);
+    } cases[] = {
+        {"liked songs, their tracks", trackMetadataKind,
+         [](SpotifyServiceRig& rig) {
+             return ignoringValue(
+                 rig.service->loadAlbums(ShowOnOpenSource::likedSongs, std::nullopt, 0, 40));
+         }},
+        {"liked songs, their albums for the covers", albumMetadataKind,
+         [](SpotifyServiceRig& rig) {
+             return ignoringValue(
+                 rig.service->loadAlbums(ShowOnOpenSource::likedSongs, std::nullopt, 0, 40));
+         }},
+        {"an album naming its tracks by ID only, their metadata", trackMetadataKind,
+         [](SpotifyServiceRig& rig) {
+             return ignoringValue(rig.service->loadTracks(spotifyAlbum(*base62ID(wire::gid(10)))));
+         }},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SpotifyServiceRig rig;
         rig.addAlbum(9, "Record", {}, {{QByteArray("\xab\x01", 2), 640}});
         const QString track = rig.addTrack(1, 9, "One");
+        const wire::Track untitled{wire::gid(2, 0x80), std::nullopt, {}, 1, 1, 1000, wire::gid(10)};
+        rig.metadata.insert(QStringLiteral("spotify:album:") + *base62ID(wire::gid(10)),
+                            wire::album({"Bare", {"Band"}, {{1, {untitled}}}, {}, {}}));
         rig.server.route(
             "POST", "/collection/v2/paging",
             FakeHttpReply::answer(
@@ -187,8 +205,7 @@ TEST(SpotifyQuit, ALikedSongsPageCutShortEndsCancelledNotWithoutItsCovers) {
             return request.path() == SpotifyServiceRig::metadataPath &&
                    wire::requestedKind(request.body) == kind;
         });
-        const TaskProbe<AlbumPage> probe(
-            rig.service->loadAlbums(ShowOnOpenSource::likedSongs, std::nullopt, 0, 40));
+        const TaskProbe<void> probe(c.start(rig));
         ASSERT_TRUE(QTest::qWaitFor([&] { return rig.server.heldCount() == 1; }, socketWait));
 
         rig.service->cancelRequests();
