@@ -4,7 +4,8 @@
 // whose covers are named on a local https origin where nothing listens (each fetch fails as a
 // network request does, and nothing leaves the machine). A 1 ms timer on the main thread
 // measures the gaps over --seconds (3) from the start of the warm-up, half a second after the
-// event loop's; prints its figures (not a Google Benchmark). Usage: warm_up_block_bench [--albums 50000] [--seconds 3]
+// event loop's; prints its figures (not a Google Benchmark). Usage: warm_up_block_bench [--albums
+// 50000] [--seconds 3]
 
 #include "base/QtScheduler.h"
 #include "fakes/FakeSpotifyDesktop.h"

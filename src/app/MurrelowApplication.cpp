@@ -84,7 +84,12 @@ MurrelowApplication::MurrelowApplication(PlatformLayer platform, QObject* parent
     });
 }
 
-MurrelowApplication::~MurrelowApplication() = default;
+MurrelowApplication::~MurrelowApplication() {
+    // Whatever waits on a request ends now, while everything it may touch is whole; the members
+    // go afterwards, each after those made later.
+    m_services.cancelRequests();
+    m_spotifyLogin.cancelRequests();
+}
 
 void MurrelowApplication::start() {
     QMetaObject::invokeMethod(&m_delegate, &AppDelegate::applicationDidFinishLaunching,

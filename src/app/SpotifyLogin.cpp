@@ -17,6 +17,11 @@ SpotifyInternalAuth& SpotifyLogin::auth() {
     return *m_auth;
 }
 
+void SpotifyLogin::cancelRequests() {
+    if (m_auth)
+        m_auth->cancelRequests();
+}
+
 void SpotifyLogin::whenKeyringWritesFinished(Milliseconds limit, std::function<void()> done) {
     if (!m_secrets)
         return done();

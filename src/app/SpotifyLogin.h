@@ -20,6 +20,8 @@ public:
     // Calls `done` once the keyring has carried out the writes asked of it, or after `limit`;
     // at once when the keyring was never opened.
     void whenKeyringWritesFinished(Milliseconds limit, std::function<void()> done);
+    // Ends the login's requests in flight, if it was ever made (SpotifyInternalAuth).
+    void cancelRequests();
 
 private:
     const PlatformLayer& m_platform;

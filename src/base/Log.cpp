@@ -7,6 +7,7 @@
 #include <mutex>
 
 // Debug messages off, information and above on, unless the user's logging rules say otherwise.
+Q_LOGGING_CATEGORY(lcBase, "murrelow.base", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcModel, "murrelow.model", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcPlatform, "murrelow.platform", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcShell, "murrelow.shell", QtInfoMsg)

@@ -4,6 +4,7 @@
 
 // The program's trace: each message of a "murrelow.*" category becomes a line
 // "[Murrelow] <message>" on standard output. Never log tokens, codes or other secrets.
+Q_DECLARE_LOGGING_CATEGORY(lcBase)
 Q_DECLARE_LOGGING_CATEGORY(lcModel)
 Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
 Q_DECLARE_LOGGING_CATEGORY(lcShell)

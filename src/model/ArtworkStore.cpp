@@ -103,9 +103,10 @@ void ArtworkStore::prefetch(const QList<Album>& albums, qsizetype centre, MusicS
 }
 
 void ArtworkStore::load(const Album& album, MusicService& service) {
-    startDetached(this, [this, album, service = &service]() -> QCoro::Task<> {
-        return loadCover(album, service, nullptr);
-    });
+    startDetached(this, QStringLiteral("Cover load"),
+                  [this, album, service = &service]() -> QCoro::Task<> {
+                      return loadCover(album, service, nullptr);
+                  });
 }
 
 void ArtworkStore::publish(const Cover& cover, const QString& albumID) {
@@ -172,7 +173,8 @@ void ArtworkStore::warmUp(QList<Album> albums, MusicService& service) {
 }
 
 void ArtworkStore::startWarmUpSlice(std::shared_ptr<WarmUpRun> run) {
-    startDetached(this, [this, run]() -> QCoro::Task<> { return runWarmUpSlice(run); });
+    startDetached(this, QStringLiteral("Cover warm-up"),
+                  [this, run]() -> QCoro::Task<> { return runWarmUpSlice(run); });
 }
 
 bool ArtworkStore::hasEnded(const WarmUpRun& run) const {

@@ -9,3 +9,5 @@ QCoro::Task<bool> MusicService::checkLibraryUnchanged() {
 }
 
 void MusicService::pruneTrackCache(QSet<QString>) {}
+
+void MusicService::cancelRequests() {}

@@ -64,4 +64,8 @@ public:
     virtual QCoro::Task<bool> checkLibraryUnchanged();
     // Drops the cached track lists of every album whose id is not in `keeping`.
     virtual void pruneTrackCache(QSet<QString> keeping);
+    // For the program's end: the requests in flight end now, their callers resuming with
+    // CancelledError before this returns, and later ones fail the same way. Work that cannot be
+    // cut short (a script under way) is left to end on its own.
+    virtual void cancelRequests();
 };

@@ -35,6 +35,12 @@ MusicServiceKind MusicServiceRegistry::currentKind() const {
     return m_currentKind();
 }
 
+void MusicServiceRegistry::cancelRequests() {
+    for (Slot& s : m_slots)
+        if (s.service)
+            s.service->cancelRequests();
+}
+
 MusicServiceRegistry::Slot& MusicServiceRegistry::slot(MusicServiceKind kind) {
     const auto index = static_cast<std::size_t>(kind);
     if (index >= m_slots.size())

@@ -26,6 +26,9 @@ public:
     // The service of the kind chosen now.
     MusicService& current();
     [[nodiscard]] MusicServiceKind currentKind() const;
+    // Cancels the requests of every service created so far (MusicService::cancelRequests). Main
+    // thread only.
+    void cancelRequests();
 
 private:
     struct Slot {

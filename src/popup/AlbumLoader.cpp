@@ -79,12 +79,13 @@ void AlbumLoader::readSnapshotInBackground() {
                 return listOfSnapshot(snapshot, service, source, playlistID);
             });
     m_snapshotRead = read;
-    startDetached(this, [this, list = read.list]() mutable -> QCoro::Task<> {
-        QPointer<AlbumLoader> self(this);
-        co_await list;
-        if (self && self->m_snapshotRead)
-            self->takeSnapshotRead();
-    });
+    startDetached(this, QStringLiteral("Snapshot read"),
+                  [this, list = read.list]() mutable -> QCoro::Task<> {
+                      QPointer<AlbumLoader> self(this);
+                      co_await list;
+                      if (self && self->m_snapshotRead)
+                          self->takeSnapshotRead();
+                  });
 }
 
 void AlbumLoader::takeSnapshotRead() {
@@ -135,13 +136,14 @@ void AlbumLoader::prepareForShow(MusicService& service) {
     m_motion.noteCentre(m_albums.currentIndex());
 
     MusicService* target = &service;
-    startDetached(this, [target]() -> QCoro::Task<> { co_await target->prewarm(); });
+    startDetached(this, QStringLiteral("Service prewarm"),
+                  [target]() -> QCoro::Task<> { co_await target->prewarm(); });
     if (source == ShowOnOpenSource::likedSongs)
-        startDetached(this, [this, target, source, playlistID] {
+        startDetached(this, QStringLiteral("First page load"), [this, target, source, playlistID] {
             return loadFirstPage(target, source, playlistID);
         });
     else
-        startDetached(this, [this, target, source, playlistID] {
+        startDetached(this, QStringLiteral("Album refresh"), [this, target, source, playlistID] {
             return AlbumRefresh::run(*this, target, source, playlistID);
         });
 
@@ -249,9 +251,10 @@ void AlbumLoader::loadMoreIfNeeded() {
     const qsizetype offset = m_albums.albums().size();
     const ShowOnOpenSource source = m_settings.showOnOpen();
     const QString playlistID = m_settings.dedicatedPlaylistID();
-    startDetached(this, [this, generation, offset, source, playlistID] {
-        return loadMore(generation, offset, source, playlistID);
-    });
+    startDetached(this, QStringLiteral("Next page load"),
+                  [this, generation, offset, source, playlistID] {
+                      return loadMore(generation, offset, source, playlistID);
+                  });
 }
 
 QCoro::Task<> AlbumLoader::loadMore(quint64 generation, qsizetype offset, ShowOnOpenSource source,

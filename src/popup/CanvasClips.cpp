@@ -60,9 +60,10 @@ void CanvasClips::show(const QUrl& url, const UrlFilter& mayFetchFrom) {
     if (found == m_clips.constEnd()) {
         m_clips.insert(url, Clip{});
         setPlayableFile({});
-        startDetached(this, [this, url, mayFetchFrom, opening = m_opening] {
-            return fetch(url, mayFetchFrom, opening);
-        });
+        startDetached(this, QStringLiteral("Canvas clip fetch"),
+                      [this, url, mayFetchFrom, opening = m_opening] {
+                          return fetch(url, mayFetchFrom, opening);
+                      });
         return;
     }
     setPlayableFile(found->failed || found->file.isEmpty() ? QUrl()

@@ -38,7 +38,8 @@ void PlaybackController::confirm() {
     setConfirming(true);
     m_playInFlight = true;
     m_sounds.playConfirmSound();
-    startDetached(this, [this, album = *album] { return runAlbumPlay(album); });
+    startDetached(this, QStringLiteral("Album play"),
+                  [this, album = *album] { return runAlbumPlay(album); });
 }
 
 QCoro::Task<> PlaybackController::runAlbumPlay(Album album) {
@@ -58,7 +59,7 @@ QCoro::Task<> PlaybackController::runAlbumPlay(Album album) {
 void PlaybackController::playTrack(const Album& album, const AlbumTrack& track) {
     m_playInFlight = true;
     m_panel.dismissAfterPlay();
-    startDetached(this, [this, album, track] {
+    startDetached(this, QStringLiteral("Track play"), [this, album, track] {
         return playAndRelease(album, [album, track](MusicService& service) {
             return service.playTrack(album, track);
         });

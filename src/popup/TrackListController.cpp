@@ -134,7 +134,7 @@ void TrackListController::openTrackList() {
     m_panel.applyTrackListFrame(false);
     setState(TrackListState{*album, {}, 0, std::nullopt});
     updateTrackListVideo();
-    startDetached(this,
+    startDetached(this, QStringLiteral("Track list load"),
                   [this, album = *album, openedAt] { return loadTrackList(album, openedAt); });
 }
 
@@ -259,7 +259,8 @@ void TrackListController::updateTrackListVideo() {
     QStringList trackIDs;
     for (const AlbumTrack& track : std::as_const(m_state->tracks))
         trackIDs.append(track.id);
-    startDetached(this, [this, album, trackIDs] { return loadTrackListVideo(album, trackIDs); });
+    startDetached(this, QStringLiteral("Canvas load"),
+                  [this, album, trackIDs] { return loadTrackListVideo(album, trackIDs); });
 }
 
 QCoro::Task<> TrackListController::loadTrackListVideo(Album album, QStringList trackIDs) {
@@ -280,9 +281,10 @@ QCoro::Task<> TrackListController::loadTrackListVideo(Album album, QStringList t
 // ---- Warm-ups while the user browses
 
 void TrackListController::warmTrackCache(MusicService& service, const Album& album) {
-    // Only the service's own track cache matters; the tracks and any error are dropped.
+    // Only the service's own track cache matters: the tracks are dropped.
     MusicService* target = &service;
-    startDetached(this, [target, album]() -> QCoro::Task<> { co_await target->loadTracks(album); });
+    startDetached(this, QStringLiteral("Track prefetch"),
+                  [target, album]() -> QCoro::Task<> { co_await target->loadTracks(album); });
 }
 
 void TrackListController::scheduleTrackPrefetch() {
@@ -296,7 +298,7 @@ void TrackListController::prefetchCanvas(const Album& album) {
     if (m_settings.musicServiceKind() != MusicServiceKind::spotify || album.trackID ||
         m_prefetchedCanvasURLs.contains(album.id))
         return;
-    startDetached(this, [this, album]() -> QCoro::Task<> {
+    startDetached(this, QStringLiteral("Canvas prefetch"), [this, album]() -> QCoro::Task<> {
         QPointer<TrackListController> self(this);
         const QList<AlbumTrack> tracks = co_await m_services.current().loadTracks(album);
         if (!self)

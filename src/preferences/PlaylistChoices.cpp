@@ -22,7 +22,8 @@ QVariantList PlaylistChoices::playlistChoices() const {
 void PlaylistChoices::load() {
     const quint64 load = ++m_load;
     const MusicServiceKind kind = m_settings.musicServiceKind();
-    startDetached(this, [this, load, kind] { return loadPlaylists(load, kind); });
+    startDetached(this, QStringLiteral("Playlist load"),
+                  [this, load, kind] { return loadPlaylists(load, kind); });
 }
 
 QCoro::Task<> PlaylistChoices::loadPlaylists(quint64 load, MusicServiceKind kind) {

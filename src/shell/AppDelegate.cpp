@@ -40,7 +40,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     m_parts.gestures.setOnSummon([this] { summon(); });
     m_parts.gestures.start();
     m_parts.scheduler.after(warmUpDelay, this, [this] {
-        startDetached(this, [this] { return m_parts.application.warmUp(); });
+        startDetached(this, QStringLiteral("Launch warm-up"),
+                      [this] { return m_parts.application.warmUp(); });
     });
 }
 

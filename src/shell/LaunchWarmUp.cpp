@@ -5,17 +5,22 @@
 #include "model/MusicServiceRegistry.h"
 #include "model/SettingsStore.h"
 
+#include <QPointer>
 #include <qcoro/qcorofuture.h>
 
 LaunchWarmUp::LaunchWarmUp(MusicServiceRegistry& services, SettingsStore& settings,
-                           AlbumMetadataCache& snapshots, Scheduler& scheduler)
-    : m_services(services), m_settings(settings), m_snapshots(snapshots), m_scheduler(scheduler) {}
+                           AlbumMetadataCache& snapshots, Scheduler& scheduler, QObject* parent)
+    : QObject(parent), m_services(services), m_settings(settings), m_snapshots(snapshots),
+      m_scheduler(scheduler) {}
 
 QCoro::Task<> LaunchWarmUp::run() {
+    QPointer<LaunchWarmUp> self(this);
     // Whether one exists is all that counts here: its albums are neither built nor waited for.
     QFuture<std::optional<AlbumMetadataCache::Summary>> reading =
         m_snapshots.loadSummary(m_settings.musicServiceKind());
     const auto stored = co_await reading;
+    if (!self)
+        co_return;
     if (stored && stored->matchesSettings(m_settings) && stored->albumCount > 0)
         co_return;
     try {
@@ -23,6 +28,8 @@ QCoro::Task<> LaunchWarmUp::run() {
     } catch (...) {
         co_return; // no login, no app: the next show loads for itself
     }
+    if (!self)
+        co_return;
     const MusicServiceKind kind = m_settings.musicServiceKind();
     const ShowOnOpenSource source = m_settings.showOnOpen();
     const QString playlistID = m_settings.dedicatedPlaylistID();
@@ -32,6 +39,8 @@ QCoro::Task<> LaunchWarmUp::run() {
     } catch (...) {
         co_return;
     }
+    if (!self)
+        co_return;
     // Settings changed while loading: these albums would be filed under the wrong label.
     if (m_settings.musicServiceKind() != kind || m_settings.showOnOpen() != source ||
         m_settings.dedicatedPlaylistID() != playlistID)

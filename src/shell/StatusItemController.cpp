@@ -112,7 +112,8 @@ void StatusItemController::onDynamicIconChanged() {
 }
 
 void StatusItemController::startIconUpdate() {
-    startDetached(this, [this] { return updateNowPlayingIcon(); });
+    startDetached(this, QStringLiteral("Tray icon update"),
+                  [this] { return updateNowPlayingIcon(); });
 }
 
 void StatusItemController::showRing() {

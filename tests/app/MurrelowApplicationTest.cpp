@@ -1,4 +1,5 @@
 #include "MurrelowApplication.h"
+#include "AppPlatformFakes.h"
 #include "base/QtScheduler.h"
 #include "fakes/FakeActivationPolicy.h"
 #include "fakes/FakeLoginItemBackend.h"
@@ -8,8 +9,6 @@
 #include "fakes/InMemoryDefaultsStore.h"
 #include "fakes/RecordingSoundPlayer.h"
 #include "fakes/RecordingWorkspace.h"
-#include "platform/ContactFrameSource.h"
-#include "platform/GlobalHotkeyBackend.h"
 #include "platform/NetworkHttpClient.h"
 #include "platform/SecretStore.h"
 #include "platform/SymbolicHotkeyTable.h"
@@ -23,37 +22,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// The one shortcut the program holds; the test presses it through the installed handler.
-struct FakeHotkeyBackend final : GlobalHotkeyBackend {
-    bool installHandler(std::function<void()> onPressed) override {
-        press = std::move(onPressed);
-        return true;
-    }
-    bool registerHotkey(qint64 code, quint32 modifiers) override {
-        held = KeyCombo{code, modifiers};
-        return true;
-    }
-    void unregisterHotkey() override { held.reset(); }
-
-    std::function<void()> press;
-    std::optional<KeyCombo> held;
-};
-
-// Touchpad frames the test hands over as if from the source's own thread.
-struct ManualTouchpads final : ContactFrameSource {
-    bool start(Sink s) override {
-        sink = std::move(s);
-        return true;
-    }
-    void stop() override {}
-    // Four fingers down and lifted at once.
-    void fourFingerTap(double at) {
-        sink({1, 4, .5f, .5f, at});
-        sink({1, 0, 0, 0, at + .1});
-    }
-    Sink sink;
-};
 
 // A keyring whose writes the test carries out when it chooses.
 struct HeldKeyring final : SecretStore {

@@ -68,15 +68,12 @@ QStringList trackCacheNames(const QString& stored) {
 TEST(StoredText, NamesReadFromStoredFilesAreCutAsTheServersAre) {
     const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E"); // two UTF-16 units
     const QString stored[] = {
-        QString(100'000, 'n'),
-        QString(100'000, QChar(0x6b4c)), // three bytes in UTF-8
-        clef.repeated(50'000),
-        QString(longestServerName, 'n'),
-        QStringLiteral("Blue"),
+        QString(100'000, 'n'), QString(100'000, QChar(0x6b4c)), // three bytes in UTF-8
+        clef.repeated(50'000), QString(longestServerName, 'n'), QStringLiteral("Blue"),
     };
     const std::pair<const char*, ShownNames> decoders[] = {
-        {"snapshot", snapshotNames},          {"album record", albumNames},
-        {"track record", trackNames},         {"playlist record", playlistNames},
+        {"snapshot", snapshotNames},      {"album record", albumNames},
+        {"track record", trackNames},     {"playlist record", playlistNames},
         {"tracks.json", trackCacheNames},
     };
     for (const auto& [file, shownNames] : decoders) {
@@ -87,8 +84,8 @@ TEST(StoredText, NamesReadFromStoredFilesAreCutAsTheServersAre) {
             ASSERT_FALSE(shown.isEmpty()) << "decoded";
             const QString cut = cutServerText(text, longestServerName);
             for (const QString& name : shown)
-                EXPECT_TRUE(name == cut) << name.size() << " characters, ending in "
-                                         << name.right(3).toStdString();
+                EXPECT_TRUE(name == cut)
+                    << name.size() << " characters, ending in " << name.right(3).toStdString();
         }
     }
 }

@@ -70,11 +70,13 @@ void MusicAppAlbumTracks::refreshTracksInBackground(const Album& album) {
         return;
     m_refreshingTracks.insert(album.id);
     QPointer<QObject> alive(&m_taskContext);
-    startDetached(&m_taskContext, [this, alive, album]() -> QCoro::Task<> {
-        const std::optional<QString> reply = co_await m_context.bridge().runAppleScript(
-            MusicAppScripts::albumTracks(album.title), false);
-        if (!reply || !alive)
-            co_return;
-        m_cache.store(album.id, readAlbumReply(*reply, album.artist));
-    });
+    startDetached(&m_taskContext, QStringLiteral("Track list refresh"),
+                  [this, alive, album]() -> QCoro::Task<> {
+                      const std::optional<QString> reply =
+                          co_await m_context.bridge().runAppleScript(
+                              MusicAppScripts::albumTracks(album.title), false);
+                      if (!reply || !alive)
+                          co_return;
+                      m_cache.store(album.id, readAlbumReply(*reply, album.artist));
+                  });
 }

@@ -56,6 +56,8 @@ SpotifyAlbumMetadata::fetchAlbumDetails(QStringList albumURIs) {
             const QList<AlbumTrack> tracks = co_await std::move(completion);
             if (!tracks.isEmpty())
                 details.tracks = tracks;
+        } catch (const CancelledError&) {
+            throw; // not an album without tracks
         } catch (const std::exception&) {
             // The album stays without tracks.
         }

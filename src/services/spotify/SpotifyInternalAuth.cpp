@@ -20,6 +20,10 @@ SpotifyInternalAuth::SpotifyInternalAuth(HttpClient& http, SecretStore& secrets,
 
 SpotifyInternalAuth::~SpotifyInternalAuth() {
     // Whatever resumes now finds every part whole; later it would find them gone.
+    cancelRequests();
+}
+
+void SpotifyInternalAuth::cancelRequests() {
     m_requests->cancelNow();
 }
 

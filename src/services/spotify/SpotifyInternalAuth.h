@@ -52,6 +52,9 @@ public:
     QCoro::Task<QString> validClientToken();
     // This installation's 40-hex-digit identifier for the client-token request.
     QString internalDeviceID();
+    // For the program's end: the requests in flight end now, their callers resuming with
+    // CancelledError before this returns, and later ones fail the same way.
+    void cancelRequests();
 
 private:
     void setLoggedIn(bool loggedIn);

@@ -14,6 +14,10 @@ SpotifyInternalService::SpotifyInternalService(SpotifyInternalAuth& auth, HttpCl
 
 SpotifyInternalService::~SpotifyInternalService() {
     // Whatever resumes now finds every part whole; later it would find them gone.
+    cancelRequests();
+}
+
+void SpotifyInternalService::cancelRequests() {
     m_context.web().cancelRequests();
 }
 

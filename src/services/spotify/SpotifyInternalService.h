@@ -44,6 +44,7 @@ public:
     QCoro::Task<std::optional<QImage>> loadArtwork(Album album, int size) override;
     QCoro::Task<QHash<QString, QUrl>> loadCanvasURLs(Album album, QStringList trackIDs) override;
     void clearCaches() override;
+    void cancelRequests() override;
 
     // See SpotifyWebClient::sendWebRequest.
     QCoro::Task<QByteArray> sendWebRequest(QString path, QByteArray method,

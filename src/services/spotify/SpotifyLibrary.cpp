@@ -304,6 +304,8 @@ QCoro::Task<QList<Album>> SpotifyLibrary::albumsForTrackURIs(QStringList uris) {
                 if (album.album.artworkURL)
                     artwork.insert(album.album.id, *album.album.artworkURL);
             }
+        } catch (const CancelledError&) {
+            throw; // a page without its covers would pass for a whole one
         } catch (const std::exception&) {
             // The covers are a nicety: the tracks come without them.
         }

@@ -93,19 +93,20 @@ void SpotifyLoginFlow::handleLoopbackRequest(LoopbackConnection* connection,
     m_codeVerifier.reset();
     // The browser waits for the exchange's outcome; the request's own time-out bounds the wait.
     const QPointer<LoopbackConnection> browser(connection);
-    startDetached(this, [this, browser, code, verifier]() -> QCoro::Task<> {
-        bool loggedIn = false;
-        try {
-            QCoro::Task<> exchange = exchangeAuthorizationCode(code, verifier);
-            co_await std::move(exchange);
-            loggedIn = true;
-        } catch (...) {
-            // Any failure ends the login; the page tells the user to try again.
-        }
-        if (browser)
-            browser->replyAndClose(loopbackReply(loggedIn ? LoopbackOutcome::loggedIn
-                                                          : LoopbackOutcome::notCompleted));
-    });
+    startDetached(
+        this, QStringLiteral("Spotify login"), [this, browser, code, verifier]() -> QCoro::Task<> {
+            bool loggedIn = false;
+            try {
+                QCoro::Task<> exchange = exchangeAuthorizationCode(code, verifier);
+                co_await std::move(exchange);
+                loggedIn = true;
+            } catch (...) {
+                // Any failure ends the login; the page tells the user to try again.
+            }
+            if (browser)
+                browser->replyAndClose(loopbackReply(loggedIn ? LoopbackOutcome::loggedIn
+                                                              : LoopbackOutcome::notCompleted));
+        });
 }
 
 QCoro::Task<> SpotifyLoginFlow::exchangeAuthorizationCode(QString code, QString verifier) {

@@ -27,7 +27,8 @@ SpotifyTokenStore::SpotifyTokenStore(HttpClient& http, SecretStore& secrets, Sch
     : QObject(parent), m_http(http), m_secrets(secrets), m_scheduler(scheduler),
       m_configuration(configuration), m_requests(std::move(requests)),
       m_storedTokensRead(std::make_shared<SharedFlight<bool>>()) {
-    startDetached(this, std::bind(&SpotifyTokenStore::readStoredTokens, this));
+    startDetached(this, QStringLiteral("Stored Spotify token read"),
+                  std::bind(&SpotifyTokenStore::readStoredTokens, this));
 }
 
 // The store is read this once: afterwards the tokens in memory are the truth, so a removal the

@@ -1,7 +1,9 @@
 // Quitting while requests are in flight: whichever of the service, the authenticator and the HTTP
 // client goes first, every request ends and nothing resumes on an object that is gone (the
-// sanitizer build sees to the latter).
+// sanitizer build sees to the latter); a load cut short ends cancelled, not with part of its
+// answer.
 
+#include "SpotifyServiceRig.h"
 #include "SpotifyTestRig.h"
 #include "fakes/FakeSpotifyDesktop.h"
 #include "model/GestureSwitch.h"
@@ -163,5 +165,51 @@ TEST(SpotifyQuit, RequestsEndWhenTheClientGoesFirst) {
         }
         rig.service.reset();
         rig.auth.reset();
+    }
+}
+
+TEST(SpotifyQuit, ALoadCutShortEndsCancelledNotWithPartOfItsAnswer) {
+    const struct {
+        const char* name;
+        int heldKind;
+        QCoro::Task<> (*start)(SpotifyServiceRig&);
+    } cases[] = {
+        {"liked songs, their tracks", trackMetadataKind,
+         [](SpotifyServiceRig& rig) {
+             return ignoringValue(
+                 rig.service->loadAlbums(ShowOnOpenSource::likedSongs, std::nullopt, 0, 40));
+         }},
+        {"liked songs, their albums for the covers", albumMetadataKind,
+         [](SpotifyServiceRig& rig) {
+             return ignoringValue(
+                 rig.service->loadAlbums(ShowOnOpenSource::likedSongs, std::nullopt, 0, 40));
+         }},
+        {"an album naming its tracks by ID only, their metadata", trackMetadataKind,
+         [](SpotifyServiceRig& rig) {
+             return ignoringValue(rig.service->loadTracks(spotifyAlbum(*base62ID(wire::gid(10)))));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpotifyServiceRig rig;
+        rig.addAlbum(9, "Record", {}, {{QByteArray("\xab\x01", 2), 640}});
+        const QString track = rig.addTrack(1, 9, "One");
+        const wire::Track untitled{wire::gid(2, 0x80), std::nullopt, {}, 1, 1, 1000, wire::gid(10)};
+        rig.metadata.insert(QStringLiteral("spotify:album:") + *base62ID(wire::gid(10)),
+                            wire::album({"Bare", {"Band"}, {{1, {untitled}}}, {}, {}}));
+        rig.server.route(
+            "POST", "/collection/v2/paging",
+            FakeHttpReply::answer(
+                200, wire::collectionReply({{"spotify:track:" + track}}, std::nullopt)));
+        rig.server.hold([kind = quint64(c.heldKind)](const RecordedRequest& request) {
+            return request.path() == SpotifyServiceRig::metadataPath &&
+                   wire::requestedKind(request.body) == kind;
+        });
+        const TaskProbe<void> probe(c.start(rig));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.server.heldCount() == 1; }, socketWait));
+
+        rig.service->cancelRequests();
+        ASSERT_TRUE(probe.done()) << "still waiting after the cancellation";
+        EXPECT_THROW(probe.get(), CancelledError);
     }
 }

@@ -75,13 +75,9 @@ struct SpotifyServiceRig : SpotifyTestRig {
 
     int metadataRequests(int kind) const {
         int count = 0;
-        for (const RecordedRequest& request : requestsTo(metadataPath)) {
-            const ProtobufMessage entity =
-                ProtobufMessage::parse(request.body).messageFields(2).value(0);
-            const ProtobufMessage query = entity.messageFields(2).value(0);
-            if (query.varintField(1) == quint64(kind))
+        for (const RecordedRequest& request : requestsTo(metadataPath))
+            if (wire::requestedKind(request.body) == quint64(kind))
                 ++count;
-        }
         return count;
     }
 

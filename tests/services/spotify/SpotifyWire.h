@@ -133,6 +133,12 @@ inline QStringList requestedURIs(const QByteArray& body) {
     return uris;
 }
 
+// The kind of metadata (albums 9, tracks 10) a metadata request asks for.
+inline std::optional<quint64> requestedKind(const QByteArray& body) {
+    const ProtobufMessage entity = ProtobufMessage::parse(body).messageFields(2).value(0);
+    return entity.messageFields(2).value(0).varintField(1);
+}
+
 struct CollectionItem {
     CollectionItem(QString uri, std::optional<quint64> removed = std::nullopt)
         : uri(std::move(uri)), removed(removed) {}
