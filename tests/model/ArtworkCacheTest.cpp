@@ -57,12 +57,16 @@ TEST(ArtworkCacheNames, HashesKeysWithTheGivenStartValue) {
     } cases[] = {
         {"abc", "e16801510db89efd.jpg"},
         {"", "14650fb0739d0383.jpg"},
+        // Hashes below 2^60 keep their leading zeros: every name is 16 digits.
+        {"spotify:album400", "0eed20f9241311ca.jpg"},
+        {"spotify:album8500", "00a33ff56d2a63c1.jpg"},
+        // The key's UTF-8 bytes are hashed.
+        {"spotify:é", "ac6d06b3bc43935b.jpg"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ArtworkCache::fileName(c.key), c.name) << c.key.toStdString();
     EXPECT_NE(ArtworkCache::fileName("spotify:ABC"), ArtworkCache::fileName("spotify:abc"));
     EXPECT_NE(ArtworkCache::fileName("spotify:x"), ArtworkCache::fileName("appleMusic:x"));
-    EXPECT_EQ(ArtworkCache::fileName("spotify:é"), ArtworkCache::fileName("spotify:é"));
 }
 
 TEST(ArtworkCacheDownscale, TruncatesAndNeverEnlarges) {

@@ -35,6 +35,28 @@ TEST_F(PlaybackControllerTest, ADoublePressStartsOneRequestWithOneSound) {
     EXPECT_EQ(soundPlayer.kinds(), QList<SoundKind>{SoundKind::confirm});
 }
 
+TEST_F(PlaybackControllerTest, AConfirmWhileTheFlowRestsBetweenTwoCardsPlaysTheNearerCard) {
+    const struct {
+        double position;
+        QString played;
+    } cases[] = {
+        {2.4, "a2"}, {2.6, "a3"}, {2.5, "a3"}, {-0.4, "a0"}, {-0.5, "a4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        // A touchpad gesture that began and holds still: no snap is pending. Its first event
+        // moves a card per 180 points.
+        const double points = (model->position() - c.position) * 180;
+        model->motion()->scroll({true, ScrollPhase::began, {}, points, 0});
+        ASSERT_NEAR(model->position(), c.position, 1e-9);
+        const qsizetype before = plays().callCount();
+        model->playback()->confirm();
+        scheduler.advance(1s);
+        ASSERT_EQ(plays().callCount(), before + 1);
+        EXPECT_EQ(std::get<0>(plays().lastCall()).id, c.played);
+    }
+}
+
 TEST_F(PlaybackControllerTest, ThePanelFadesBeforeTheServiceIsAsked) {
     plays().hold();
     model->playback()->confirm();

@@ -13,12 +13,6 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
-#include <ostream>
-
-// Readable failure messages for texts.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 // Cached files measured from a number the test sets; every call is logged.
 class FakeCacheFiles final : public CacheFiles {

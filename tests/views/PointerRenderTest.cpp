@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -21,17 +23,22 @@ protected:
                 return row;
         return nullptr;
     }
+
+    // The tracklist open on "t0" to "t3", "Song 1" to "Song 4".
+    void openFourTracks() {
+        QList<AlbumTrack> tracks(4);
+        for (int i = 0; i < tracks.size(); ++i) {
+            tracks[i].id = QStringLiteral("t%1").arg(i);
+            tracks[i].title = QStringLiteral("Song %1").arg(i + 1);
+            tracks[i].trackNumber = i + 1;
+        }
+        openTrackList(tracks);
+    }
 };
 
 TEST_F(PointerRenderTest, AClickOnATrackRowPlaysThatTrack) {
     showAlbums(3);
-    QList<AlbumTrack> tracks(4);
-    for (int i = 0; i < tracks.size(); ++i) {
-        tracks[i].id = QStringLiteral("t%1").arg(i);
-        tracks[i].title = QStringLiteral("Song %1").arg(i + 1);
-        tracks[i].trackNumber = i + 1;
-    }
-    openTrackList(tracks);
+    openFourTracks();
     QQuickItem* row = trackRow(QStringLiteral("Song 3"));
     ASSERT_TRUE(row) << "the third row is drawn";
     frame(QStringLiteral("pointer-track-rows"));
@@ -42,6 +49,33 @@ TEST_F(PointerRenderTest, AClickOnATrackRowPlaysThatTrack) {
     ASSERT_EQ(appleMusic().ops.playTrack.callCount(), 1);
     EXPECT_EQ(std::get<0>(appleMusic().ops.playTrack.lastCall()).id, "a0");
     EXPECT_EQ(std::get<1>(appleMusic().ops.playTrack.lastCall()).id, "t2");
+    EXPECT_EQ(appleMusic().ops.playAlbum.callCount(), 0);
+}
+
+TEST_F(PointerRenderTest, APointerJustPastTheLastTrackRowReachesNoRow) {
+    showAlbums(3);
+    openFourTracks();
+    QQuickItem* rows = find(QStringLiteral("trackRows"));
+    QQuickItem* last = trackRow(QStringLiteral("Song 4"));
+    ASSERT_TRUE(rows && last);
+    const QPointF lastBottom = last->mapToScene(QPointF(last->width() / 2, last->height()));
+    const QPoint pastLast(qRound(lastBottom.x()), int(std::floor(lastBottom.y())) + 1);
+    ASSERT_TRUE(rows->contains(rows->mapFromScene(pastLast))) << "the list goes on below the row";
+
+    QTest::mouseMove(window.get(), pastLast);
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, pastLast);
+    runPosted();
+    EXPECT_EQ(model->trackList()->state()->selectedIndex, 0);
+    EXPECT_EQ(appleMusic().ops.playTrack.callCount(), 0);
+
+    // Two points higher, on the row, the pointer reaches it.
+    const QPoint onLast = pastLast - QPoint(0, 2);
+    QTest::mouseMove(window.get(), onLast);
+    EXPECT_EQ(model->trackList()->state()->selectedIndex, 3);
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, onLast);
+    runPosted();
+    ASSERT_EQ(appleMusic().ops.playTrack.callCount(), 1);
+    EXPECT_EQ(std::get<1>(appleMusic().ops.playTrack.lastCall()).id, "t3");
     EXPECT_EQ(appleMusic().ops.playAlbum.callCount(), 0);
 }
 

@@ -21,6 +21,18 @@ void serveCollection(SpotifyServiceRig& rig, QHash<QString, QByteArray> pages) {
     });
 }
 
+// A collection service that gives `entries` 40 a page; the token names where a page starts.
+void serveInPagesOfForty(SpotifyServiceRig& rig, const QList<wire::CollectionItem>& entries) {
+    rig.server.routeTo("POST", collectionPath, [entries](const RecordedRequest& request) {
+        const int start = sentToken(request).toInt();
+        const int end = std::min<int>(start + 40, entries.size());
+        return FakeHttpReply::answer(
+            200, wire::collectionReply(entries.mid(start, end - start),
+                                       end < entries.size() ? std::optional(QString::number(end))
+                                                            : std::nullopt));
+    });
+}
+
 QStringList idsOf(const QList<Album>& albums) {
     QStringList ids;
     for (const Album& album : albums)
@@ -213,16 +225,7 @@ TEST(SpotifyLibrary, SavedAlbumsBehindLikedTracksArePagedToAndTheCollectionsEndE
         for (int i = 1; i <= c.savedAlbums; ++i)
             entries.append(wire::CollectionItem(
                 albumURI(rig.addAlbum(quint8(i), QStringLiteral("Album %1").arg(i)))));
-        // 40 entries a page; the token names where the next page starts.
-        rig.server.routeTo("POST", collectionPath, [entries](const RecordedRequest& request) {
-            const int start = sentToken(request).toInt();
-            const int end = std::min<int>(start + 40, entries.size());
-            return FakeHttpReply::answer(
-                200,
-                wire::collectionReply(entries.mid(start, end - start),
-                                      end < entries.size() ? std::optional(QString::number(end))
-                                                           : std::nullopt));
-        });
+        serveInPagesOfForty(rig, entries);
 
         const AlbumPage first =
             rig.run(rig.service->loadAlbums(ShowOnOpenSource::recentlyPlayed, std::nullopt, 0, 40));
@@ -237,6 +240,34 @@ TEST(SpotifyLibrary, SavedAlbumsBehindLikedTracksArePagedToAndTheCollectionsEndE
         EXPECT_EQ(first.albums.size() + rest.albums.size(), c.savedAlbums);
         EXPECT_FALSE(rest.hasMore);
         EXPECT_EQ(rig.requestsTo(collectionPath).size(), c.requests);
+    }
+}
+
+TEST(SpotifyLibrary, APageThatFillsItsLimitHasMoreWhileTheCollectionGoesOn) {
+    for (const ShowOnOpenSource source :
+         {ShowOnOpenSource::recentlyPlayed, ShowOnOpenSource::likedSongs}) {
+        SCOPED_TRACE(rawValue(source).toStdString());
+        SpotifyServiceRig rig;
+        QList<wire::CollectionItem> entries;
+        for (int i = 1; i <= 80; ++i) {
+            const QString album = rig.addAlbum(quint8(i), QStringLiteral("Album"));
+            const QString track = rig.addTrack(quint8(i), quint8(i), QStringLiteral("Song"));
+            entries.append(wire::CollectionItem(source == ShowOnOpenSource::likedSongs
+                                                    ? "spotify:track:" + track
+                                                    : albumURI(album)));
+        }
+        serveInPagesOfForty(rig, entries);
+
+        // The first page of the collection holds exactly the 40 asked for.
+        const AlbumPage first = rig.run(rig.service->loadAlbums(source, std::nullopt, 0, 40));
+        EXPECT_EQ(first.albums.size(), 40);
+        EXPECT_TRUE(first.hasMore);
+        EXPECT_EQ(rig.requestsTo(collectionPath).size(), 1);
+
+        const AlbumPage last = rig.run(rig.service->loadAlbums(source, std::nullopt, 40, 40));
+        EXPECT_EQ(last.albums.size(), 40);
+        EXPECT_FALSE(last.hasMore);
+        EXPECT_EQ(rig.requestsTo(collectionPath).size(), 2);
     }
 }
 
@@ -296,6 +327,32 @@ TEST(SpotifyLibrary, LikedTracksBecomeSingleTrackAlbumsWithTheirAlbumsCover) {
     EXPECT_EQ(page.albums[1].artworkURL, expected.artworkURL);
     EXPECT_EQ(rig.metadataRequests(albumMetadataKind), 1);
     EXPECT_FALSE(page.hasMore);
+}
+
+TEST(SpotifyLibrary, PagesKeepTheCollectionsOrderWhateverOrderTheMetadataComesIn) {
+    SpotifyServiceRig rig;
+    rig.metadataReversed = true;
+    const QString a = rig.addAlbum(1, "A"), b = rig.addAlbum(2, "B"), c = rig.addAlbum(3, "C");
+    const QString one = rig.addTrack(1, 1, "One"), two = rig.addTrack(2, 2, "Two"),
+                  three = rig.addTrack(3, 3, "Three");
+    serveCollection(rig, {{QString(), wire::collectionReply({{albumURI(b)},
+                                                             {"spotify:track:" + two},
+                                                             {albumURI(c)},
+                                                             {"spotify:track:" + three},
+                                                             {albumURI(a)},
+                                                             {"spotify:track:" + one}},
+                                                            std::nullopt)}});
+    const struct {
+        ShowOnOpenSource source;
+        QStringList ids;
+    } cases[] = {
+        {ShowOnOpenSource::recentlyPlayed, {b, c, a}},
+        {ShowOnOpenSource::likedSongs, {two, three, one}},
+    };
+    for (const auto& page : cases)
+        EXPECT_EQ(idsOf(rig.run(rig.service->loadAlbums(page.source, std::nullopt, 0, 40)).albums),
+                  page.ids)
+            << rawValue(page.source).toStdString();
 }
 
 TEST(SpotifyLibrary, LikedTracksGoOnWhileTheReplyHasATokenEvenWithoutTracks) {

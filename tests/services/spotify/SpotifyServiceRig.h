@@ -12,6 +12,8 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 // The Spotify service over the fake Spotify server: a logged-in user whose username comes from
 // the setting, a client token on offer, and a metadata service that answers from `metadata`.
 struct SpotifyServiceRig : SpotifyTestRig {
@@ -22,6 +24,9 @@ struct SpotifyServiceRig : SpotifyTestRig {
     FakeSpotifyDesktop desktop;
     QRandomGenerator random{7};
     QHash<QString, QByteArray> metadata; // payload by URI
+    // The metadata service answers in the reverse of the order asked: nothing binds it to that
+    // order.
+    bool metadataReversed = false;
     std::unique_ptr<SpotifyInternalService> service;
 
     SpotifyServiceRig() {
@@ -33,6 +38,8 @@ struct SpotifyServiceRig : SpotifyTestRig {
             for (const QString& uri : wire::requestedURIs(request.body))
                 if (metadata.contains(uri))
                     entities.append({uri, metadata.value(uri)});
+            if (metadataReversed)
+                std::reverse(entities.begin(), entities.end());
             return FakeHttpReply::answer(200, wire::metadataReply(entities));
         });
         start(tokensExpiringIn(3600, QStringLiteral("access-token-0001")));

@@ -15,12 +15,6 @@
 #include <QTest>
 #include <functional>
 #include <memory>
-#include <ostream>
-
-// Readable failure messages for texts.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 // Counts the requests as they are handed to the client, before anything reaches the network, so
 // a test can tell at once that nothing was sent.
