@@ -123,9 +123,11 @@ void PanelWindow::setFrame(const QRectF& frame) {
     }
     contentItem()->setSize(rounded.size());
     setGeometry(rounded);
-    // Nor may a frame of the new size be drawn before a window manager has resized the window.
+    // Nor may a frame of the new size be drawn before a window manager has resized the window:
+    // it would be cut to the old one. A window manager takes a few milliseconds; a starved one
+    // may take more than 0.1 s.
     if (resizedOnScreen)
-        X11WindowContent::waitForSize(*this, rounded.size(), std::chrono::milliseconds(100));
+        X11WindowContent::waitForSize(*this, rounded.size(), std::chrono::milliseconds(250));
 }
 
 std::optional<QRectF> PanelWindow::screenAreaUnderPointer() const {

@@ -71,20 +71,28 @@ TEST_F(PanelRenderTest, TheTrackListTurnsInFrameByFrameWithoutAStaleOrBlankFrame
     // The caption's lines where they stand once the panel has grown about its middle.
     const QRect captionLines =
         captionInWindow.translated(centredFrame({530, 240}).topLeft() - area.topLeft());
-    FrameRecorder recorder(*panelWindow, area, [this] { return centreFlip(); });
     // The turn begins between the tracklist's opening and the open state's announcement, which
     // the cards hear before the test does.
     qint64 opening = -1;
     qint64 opened = -1;
     qint64 tracksShown = -1;
-    QObject::connect(model->trackList(), &TrackListController::stateChanged, panelWindow, [&] {
+    // The most of the caption that a frame drawn during the turn carried.
+    double captionInTurn = 0;
+    FrameRecorder recorder(*panelWindow, area, [&] {
+        if (opened >= 0 && tracksShown < 0 && caption->isVisible())
+            captionInTurn = std::max(captionInTurn, caption->opacity());
+        return centreFlip();
+    });
+    // Goes, and the connections with it, before what they write to.
+    QObject listener;
+    QObject::connect(model->trackList(), &TrackListController::stateChanged, &listener, [&] {
         const auto& state = model->trackList()->state();
         if (opening < 0 && state)
             opening = recorder.now();
         if (tracksShown < 0 && state && !state->tracks.isEmpty())
             tracksShown = recorder.now();
     });
-    QObject::connect(model->trackList(), &TrackListController::isOpenChanged, panelWindow, [&] {
+    QObject::connect(model->trackList(), &TrackListController::isOpenChanged, &listener, [&] {
         if (opened < 0)
             opened = recorder.now();
     });
@@ -181,6 +189,7 @@ TEST_F(PanelRenderTest, TheTrackListTurnsInFrameByFrameWithoutAStaleOrBlankFrame
         previousShown = frame.ms;
     }
     EXPECT_TRUE(moving) << "the card turned";
+    EXPECT_EQ(captionInTurn, 0) << "the caption is drawn over the turning card";
     ASSERT_TRUE(halfway);
     // Near a quarter of the turn: the card stands at about 45 degrees.
     saveScreenshot(halfway->screen, QStringLiteral("panel-tracklist-turn-45-degrees"));
