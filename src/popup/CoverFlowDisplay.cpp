@@ -23,7 +23,10 @@ void CoverFlowDisplay::follow(const Targets& targets, double now) {
     ::follow(m_hover, targets.hovered ? 1 : 0, hoverCurve, now);
     ::follow(m_tiltX, targets.tiltX, hoverCurve, now);
     ::follow(m_tiltY, targets.tiltY, hoverCurve, now);
-    ::follow(m_captionFade, targets.captionOn ? 1 : 0, fadeCurve, now);
+    if (targets.trackListShown && !targets.captionOn)
+        m_captionFade.reset(0);
+    else
+        ::follow(m_captionFade, targets.captionOn ? 1 : 0, fadeCurve, now);
 }
 
 bool CoverFlowDisplay::settledAt(double now) const {

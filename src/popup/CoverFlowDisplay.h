@@ -23,6 +23,9 @@ public:
         double tiltX = 0;
         double tiltY = 0;
         bool captionOn = false;
+        // A tracklist is open or turning: the caption goes at once rather than fading out over
+        // the card that turns and grows across it.
+        bool trackListShown = false;
     };
 
     // New targets; a value whose target is unchanged goes on as it was.

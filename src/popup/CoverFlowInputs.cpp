@@ -108,7 +108,8 @@ CoverFlowDisplay::Targets CoverFlowInputs::displayTargets() const {
     targets.hovered = m_inspector && current && m_inspector->isHovered(current->id, 0);
     targets.tiltX = m_inspector ? m_inspector->tiltX() : 0;
     targets.tiltY = m_inspector ? m_inspector->tiltY() : 0;
-    targets.captionOn = captionVisible(m_settings->showAlbumText(), trackListShown(),
+    targets.trackListShown = trackListShown();
+    targets.captionOn = captionVisible(m_settings->showAlbumText(), targets.trackListShown,
                                        motion.isScrolling(), vm.position());
     return targets;
 }

@@ -111,7 +111,8 @@ void PanelWindow::setFrame(const QRectF& frame) {
         m_hiddenRender->frame = rounded;
         return;
     }
-    if (rounded.size() != geometry().size() && QQuickWindow::isVisible()) {
+    const bool resizedOnScreen = rounded.size() != geometry().size() && QQuickWindow::isVisible();
+    if (resizedOnScreen) {
         // A frame of the old size that reached the screen after the resize would stand at the
         // new window's top left: the one being drawn is let through first (a frame's time at
         // most). Then the views take the new size before the window does, so the next frame
@@ -122,6 +123,11 @@ void PanelWindow::setFrame(const QRectF& frame) {
     }
     contentItem()->setSize(rounded.size());
     setGeometry(rounded);
+    // Nor may a frame of the new size be drawn before a window manager has resized the window:
+    // it would be cut to the old one. A window manager takes a few milliseconds; a starved one
+    // may take more than 0.1 s.
+    if (resizedOnScreen)
+        X11WindowContent::waitForSize(*this, rounded.size(), std::chrono::milliseconds(250));
 }
 
 std::optional<QRectF> PanelWindow::screenAreaUnderPointer() const {

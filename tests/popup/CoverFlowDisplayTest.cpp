@@ -81,6 +81,27 @@ TEST(CoverFlowDisplayTest, APublishedCurveIsTheOneFollowed) {
     EXPECT_EQ(b.position(0.5), 1);
 }
 
+// The caption fades out as a move begins, but leaves at once when the card turns to a tracklist.
+TEST(CoverFlowDisplayTest, TheCaptionFadesOutOnlyWithoutATrackList) {
+    const struct {
+        bool trackListShown;
+        double shownAfterTheChange;
+    } cases[] = {{false, 1}, {true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trackListShown);
+        Targets targets;
+        targets.captionOn = true;
+        CoverFlowDisplay display;
+        display.follow(targets, 0);
+        display.jumpToTargets();
+        targets.captionOn = false;
+        targets.trackListShown = c.trackListShown;
+        display.follow(targets, 1);
+        EXPECT_EQ(display.captionOpacity(1), c.shownAfterTheChange);
+        EXPECT_EQ(display.captionOpacity(5), 0);
+    }
+}
+
 TEST(CoverFlowDisplayTest, JumpingToTheTargetsSettlesEveryValue) {
     Targets targets;
     targets.position = 2;

@@ -14,11 +14,23 @@ struct FrameRecorder::Shared {
     std::function<double()> sample;
     mutable QMutex mutex;
     double synced = 0;
+    qint64 syncedMs = 0;
     QList<Frame> frames;
 
     ~Shared() {
         if (connection)
             xcb_disconnect(connection);
+    }
+
+    void lookBetweenFrames() {
+        Frame frame;
+        frame.presented = false;
+        frame.ms = clock.elapsed();
+        frame.syncedMs = frame.ms;
+        frame.screen = capture();
+        const QMutexLocker lock(&mutex);
+        frame.sample = synced;
+        frames << frame;
     }
 
     QImage capture() const {
@@ -45,16 +57,17 @@ FrameRecorder::FrameRecorder(QQuickWindow& window, QRect area, std::function<dou
     m_shared->area = area;
     m_shared->sample = std::move(sample);
     std::weak_ptr<Shared> weak = m_shared;
-    QObject::connect(
+    m_connections << QObject::connect(
         &window, &QQuickWindow::afterSynchronizing, &window,
         [weak] {
             if (const auto shared = weak.lock()) {
                 const QMutexLocker lock(&shared->mutex);
+                shared->syncedMs = shared->clock.elapsed();
                 shared->synced = shared->sample ? shared->sample() : 0;
             }
         },
         Qt::DirectConnection);
-    QObject::connect(
+    m_connections << QObject::connect(
         &window, &QQuickWindow::frameSwapped, &window,
         [weak] {
             if (const auto shared = weak.lock()) {
@@ -63,6 +76,7 @@ FrameRecorder::FrameRecorder(QQuickWindow& window, QRect area, std::function<dou
                 frame.screen = shared->capture();
                 const QMutexLocker lock(&shared->mutex);
                 frame.sample = shared->synced;
+                frame.syncedMs = shared->syncedMs;
                 shared->frames << frame;
             }
         },
@@ -70,8 +84,8 @@ FrameRecorder::FrameRecorder(QQuickWindow& window, QRect area, std::function<dou
 }
 
 FrameRecorder::~FrameRecorder() {
-    QObject::disconnect(&m_window, &QQuickWindow::afterSynchronizing, &m_window, nullptr);
-    QObject::disconnect(&m_window, &QQuickWindow::frameSwapped, &m_window, nullptr);
+    for (const QMetaObject::Connection& connection : std::as_const(m_connections))
+        QObject::disconnect(connection);
     // The render thread may be inside a slot: the connection goes once it has let go.
     const QMutexLocker lock(&m_shared->mutex);
     m_shared->sample = nullptr;
@@ -91,13 +105,18 @@ QImage FrameRecorder::capture() const {
 }
 
 void FrameRecorder::recordScreen() {
-    Frame frame;
-    frame.presented = false;
-    frame.ms = now();
-    frame.screen = capture();
-    const QMutexLocker lock(&m_shared->mutex);
-    frame.sample = m_shared->synced;
-    m_shared->frames << frame;
+    m_shared->lookBetweenFrames();
+}
+
+void FrameRecorder::recordScreenBeforeEachFrame() {
+    std::weak_ptr<Shared> weak = m_shared;
+    m_connections << QObject::connect(
+        &m_window, &QQuickWindow::beforeRendering, &m_window,
+        [weak] {
+            if (const auto shared = weak.lock())
+                shared->lookBetweenFrames();
+        },
+        Qt::DirectConnection);
 }
 
 void FrameRecorder::saveFilmstrip(const QString& name, qint64 zero, qint64 until) const {

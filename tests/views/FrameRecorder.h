@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QMetaObject>
 #include <QMutex>
 #include <QRect>
 #include <QString>
@@ -19,6 +20,8 @@ class FrameRecorder {
 public:
     struct Frame {
         qint64 ms = 0;
+        // When the scene was synchronised for it (the same as `ms` for a look between frames).
+        qint64 syncedMs = 0;
         double sample = 0;
         QImage screen;
         // False for a look at the screen between frames (recordScreen).
@@ -35,6 +38,9 @@ public:
     QImage capture() const;
     // Keeps what the screen shows now among the frames, as a look between two frames.
     void recordScreen();
+    // From now on also looks at the screen just before each frame is drawn: what the window
+    // manager's move and resize steps, or the X server, left there since the last frame.
+    void recordScreenBeforeEachFrame();
     // The frames side by side, a few to a row, each scaled down and labelled with its time from
     // `zero`; saved as `name`.png in the screenshot folder.
     void saveFilmstrip(const QString& name, qint64 zero, qint64 until) const;
@@ -43,6 +49,8 @@ private:
     struct Shared;
     std::shared_ptr<Shared> m_shared;
     QQuickWindow& m_window;
+    // Only its own: the window keeps the connections it made to itself.
+    QList<QMetaObject::Connection> m_connections;
 };
 
 // A png in the screenshot folder of the build tree.

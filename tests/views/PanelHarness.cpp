@@ -15,6 +15,9 @@
 
 namespace {
 constexpr int albumCount = 10;
+// Only bounds a wait for a state that never comes: a loaded machine under the sanitizers was seen
+// to take more than 10 s to draw the hidden panel.
+constexpr int stateWait = 30000;
 } // namespace
 
 PanelHarness::PanelHarness()
@@ -57,22 +60,25 @@ QColor PanelHarness::coverColor(int album) {
 
 void PanelHarness::prepareFirstShow() {
     int changes = 0;
-    const auto counting = QObject::connect(panelWindow, &QWindow::visibleChanged, panelWindow,
-                                           [&changes] { ++changes; });
+    // Goes, and the count with it, before `changes` does, also when the wait fails.
+    QObject counter;
+    QObject::connect(panelWindow, &QWindow::visibleChanged, &counter, [&changes] { ++changes; });
     controller.prepareFirstShow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return changes >= 2; }, 10000)) << "drawn and hidden";
-    QObject::disconnect(counting);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes >= 2; }, stateWait)) << "drawn and hidden";
 }
 
 void PanelHarness::showPanel() {
     controller.show();
-    ASSERT_TRUE(QTest::qWaitFor([this] {
-        return panelWindow->isExposed() && panelWindow->contentOpacity() == 1 &&
-               model->albums().size() == albumCount &&
-               model->artworkStore()->artwork().size() == albumCount;
-    }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return panelWindow->isExposed() && panelWindow->contentOpacity() == 1 &&
+                   model->albums().size() == albumCount &&
+                   model->artworkStore()->artwork().size() == albumCount;
+        },
+        stateWait));
     // The cards are drawn at rest.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !cards().property("animating").toBool(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return !cards().property("animating").toBool(); }, stateWait));
     ASSERT_TRUE(waitForNextFrame(*panelWindow));
 }
 

@@ -1,8 +1,10 @@
 #include "FrameRecorder.h"
 #include "PanelHarness.h"
+#include "WindowManager.h"
 #include "model/ArtworkStore.h"
 #include "popup/AnimatedValue.h"
 #include "popup/CoverFlowSlotModel.h"
+#include "support/FrameWait.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -17,49 +19,109 @@ bool isCoverRed(QColor pixel) {
     return pixel.red() > 200 && pixel.green() < 60 && pixel.blue() < 60;
 }
 
-// The most the card's turn may advance between two presented frames: as far as the turn's
-// spring goes in four frame times at its fastest. A frame the panel failed to present shows as
-// a larger step.
-double largestTurnStep() {
+// How far the card has turned, 0 to 1, `ms` milliseconds into the turn: the turn's spring.
+double turnAt(double ms) {
     AnimatedValue flip;
     flip.setTarget(1, AnimationSpec::spring(0.25, 0.7), 0);
-    double largest = 0;
-    for (double t = 0; t < 1; t += 0.001)
-        largest = std::max(largest, flip.valueAt(t + 4 / 60.0) - flip.valueAt(t));
-    return largest;
+    return flip.valueAt(std::max(0.0, ms) / 1000);
+}
+
+// The least and the most the turn shows between two moments of it.
+std::pair<double, double> turnBetween(double fromMs, double toMs) {
+    double least = turnAt(toMs);
+    double most = least;
+    for (double ms = fromMs; ms < toMs; ms += 0.25) {
+        least = std::min(least, turnAt(ms));
+        most = std::max(most, turnAt(ms));
+    }
+    return {least, most};
+}
+
+// Pixels of white text in `area` of a frame.
+int litPixels(const QImage& frame, const QRect& area) {
+    int lit = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = frame.pixelColor(x, y);
+            if (std::min({pixel.red(), pixel.green(), pixel.blue()}) > 100)
+                ++lit;
+        }
+    return lit;
 }
 
 class PanelRenderTest : public PanelHarness {};
 
+// Judged by the times at which the frames reached the screen, never by their number: a busy
+// machine presents fewer frames, later, and each must still show the turn where its curve stood.
+// The screen is read where the panel stands, with a window manager, as on a desktop.
 TEST_F(PanelRenderTest, TheTrackListTurnsInFrameByFrameWithoutAStaleOrBlankFrame) {
+    const WindowManager windowManager;
+    ASSERT_TRUE(windowManager.runs());
     prepareFirstShow();
     showPanel();
+    QQuickItem* caption = find(QStringLiteral("caption"));
+    ASSERT_TRUE(caption);
+    const QRect captionInWindow =
+        caption->mapRectToScene(QRectF(0, 0, caption->width(), caption->height()))
+            .toRect()
+            .adjusted(8, 8, -8, -8);
+    ASSERT_GT(litPixels(panelWindow->grabWindow(), captionInWindow), 20)
+        << "the caption is drawn before the turn";
     const QRect area = centredFrame({605, 535});
-    FrameRecorder recorder(*panelWindow, area, [this] { return centreFlip(); });
+    // The caption's lines where they stand once the panel has grown about its middle.
+    const QRect captionLines =
+        captionInWindow.translated(centredFrame({530, 240}).topLeft() - area.topLeft());
+    // The turn begins between the tracklist's opening and the open state's announcement, which
+    // the cards hear before the test does.
+    qint64 opening = -1;
     qint64 opened = -1;
-    QObject::connect(model->trackList(), &TrackListController::stateChanged, panelWindow, [&] {
-        if (opened < 0 && model->trackList()->state())
+    qint64 tracksShown = -1;
+    // The most of the caption that a frame drawn during the turn carried.
+    double captionInTurn = 0;
+    FrameRecorder recorder(*panelWindow, area, [&] {
+        if (opened >= 0 && tracksShown < 0 && caption->isVisible())
+            captionInTurn = std::max(captionInTurn, caption->opacity());
+        return centreFlip();
+    });
+    // Goes, and the connections with it, before what they write to.
+    QObject listener;
+    QObject::connect(model->trackList(), &TrackListController::stateChanged, &listener, [&] {
+        const auto& state = model->trackList()->state();
+        if (opening < 0 && state)
+            opening = recorder.now();
+        if (tracksShown < 0 && state && !state->tracks.isEmpty())
+            tracksShown = recorder.now();
+    });
+    QObject::connect(model->trackList(), &TrackListController::isOpenChanged, &listener, [&] {
+        if (opened < 0)
             opened = recorder.now();
     });
-    // The screen as the window's new size reaches it, before anything is drawn at that size.
-    QObject::connect(panelWindow, &QWindow::heightChanged, panelWindow,
-                     [&] { recorder.recordScreen(); });
+    // The screen as the window manager's move and resize steps leave it, before the program
+    // draws over it.
+    recorder.recordScreenBeforeEachFrame();
     key(QStringLiteral("shift"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened >= 0; }));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return model->trackList()->state() && !model->trackList()->state()->tracks.isEmpty() &&
-               !cards().animating() && centreFlip() == 1;
-    }));
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return tracksShown >= 0 && !cards().animating() && centreFlip() == 1; }));
+    // A frame drawn after the turn has settled ends the recording.
+    ASSERT_TRUE(waitForNextFrame(*panelWindow));
     const QList<FrameRecorder::Frame> frames = recorder.frames();
-    recorder.saveFilmstrip(QStringLiteral("panel-tracklist-turn"), opened - 50, opened + 600);
+    recorder.saveFilmstrip(QStringLiteral("panel-tracklist-turn"), opening - 50, recorder.now());
 
-    // Every frame of the open shows the cards where they stand: never an empty window (all of it
-    // white, or nothing but black) nor the old picture moved to the window's top left.
-    const QPoint oldPictureMovedToTheCorner(265, 60);
+    // Every look at the screen from the key on shows the panel once, where it stands: never an
+    // empty window (all of it white, or nothing but black), nor the old picture kept at the
+    // window's new top left beside the one in the middle, nor the new layout cut to the old
+    // window, nor the caption over the turning card. Above the old picture kept in the middle,
+    // and above the turning card, nothing shows the red cover: it would be a second panel.
+    const QRect aboveThePanel(0, 0, area.width(), 80);
+    // The centre card's front, whenever it shows, is crossed whole by the window's middle
+    // column: never less than the old picture's 173-point card, in any turn.
+    const int middleColumn = area.width() / 2;
+    constexpr int wholeCard = 150;
     for (const FrameRecorder::Frame& frame : frames) {
-        if (frame.ms < opened - 50)
+        if (frame.ms < opening - 50)
             continue;
+        const qint64 at = frame.ms - opening;
         int white = 0;
         int coloured = 0;
         for (int y = 0; y < frame.screen.height(); y += 4)
@@ -71,40 +133,65 @@ TEST_F(PanelRenderTest, TheTrackListTurnsInFrameByFrameWithoutAStaleOrBlankFrame
                     ++coloured;
             }
         const int samples = ((frame.screen.width() + 3) / 4) * ((frame.screen.height() + 3) / 4);
-        EXPECT_LT(white, samples / 2) << "a blank white window at " << frame.ms - opened << " ms";
-        EXPECT_GT(coloured, samples / 20)
-            << "a blank black window at " << frame.ms - opened << " ms";
-        EXPECT_FALSE(isCoverRed(frame.screen.pixelColor(oldPictureMovedToTheCorner)))
-            << "the old picture at the window's top left at " << frame.ms - opened << " ms";
+        EXPECT_LT(white, samples / 2) << "a blank white window at " << at << " ms";
+        EXPECT_GT(coloured, samples / 20) << "a blank black window at " << at << " ms";
+        int secondPanel = 0;
+        for (int y = aboveThePanel.top(); y <= aboveThePanel.bottom(); y += 2)
+            for (int x = aboveThePanel.left(); x <= aboveThePanel.right(); x += 2)
+                secondPanel += isCoverRed(frame.screen.pixelColor(x, y)) ? 1 : 0;
+        EXPECT_EQ(secondPanel, 0)
+            << "the panel twice, the old picture at the window's top left, at " << at << " ms";
+        int longestRed = 0;
+        for (int y = 0, run = 0; y < frame.screen.height(); ++y) {
+            run = isCoverRed(frame.screen.pixelColor(middleColumn, y)) ? run + 1 : 0;
+            longestRed = std::max(longestRed, run);
+        }
+        EXPECT_TRUE(longestRed == 0 || longestRed >= wholeCard)
+            << "the centre card cut to " << longestRed << " pixels at " << at << " ms";
+        if (frame.presented && frame.syncedMs > opened && frame.syncedMs < tracksShown) {
+            EXPECT_LE(litPixels(frame.screen, captionLines), 3)
+                << "the caption over the turning card at " << at << " ms";
+        }
     }
 
-    // The turn, frame by frame: it starts at once and no stretch of it is missing. (A loaded
-    // machine draws frames late; a quarter of a second without one is the card standing still.)
-    const double step = largestTurnStep();
-    constexpr qint64 stall = 250;
-    double previous = 0;
-    qint64 previousMs = opened;
-    int turning = 0;
+    // The turn, frame by frame. Each frame was laid out after the one before it had been taken
+    // for drawing, so it shows the turn as it stood at some moment between the two: not behind
+    // (a stale or doubled frame), not ahead. The card may stand still in the first frames after
+    // the key, until the window's animation driver first ticks, but no longer than a stall. A
+    // loaded machine was seen to present nothing for 0.9 s; a longer gap is the program's.
+    constexpr qint64 stall = 1500;
+    qint64 previousSync = opened;
+    qint64 previousShown = opening;
+    bool moving = false;
     const FrameRecorder::Frame* halfway = nullptr;
     for (const FrameRecorder::Frame& frame : frames) {
-        if (frame.ms < opened || previous >= 1 || !frame.presented)
+        if (!frame.presented || frame.syncedMs <= opened)
             continue;
-        EXPECT_LE(frame.sample - previous, step)
-            << "the turn jumps from " << previous << " to " << frame.sample << " at "
-            << frame.ms - opened << " ms";
-        EXPECT_LT(frame.ms - previousMs, stall)
-            << "no frame between " << previousMs - opened << " and " << frame.ms - opened
-            << " ms of the turn";
-        previousMs = frame.ms;
-        if (frame.sample > 0 && frame.sample < 1)
-            ++turning;
+        const qint64 at = frame.ms - opening;
+        EXPECT_LT(frame.ms - previousShown, stall)
+            << "no frame between " << previousShown - opening << " and " << at << " ms";
+        moving = moving || frame.sample > 0.01;
+        EXPECT_TRUE(moving || frame.ms - opening < stall)
+            << "the card still stands at " << at << " ms";
+        if (moving) {
+            const auto [least, most] = turnBetween(double(previousSync - opened - 1),
+                                                   double(frame.syncedMs + 1 - opening));
+            EXPECT_GE(frame.sample, least - 0.01)
+                << "behind: the frame at " << at << " ms shows the turn at " << frame.sample
+                << " where it stood between " << least << " and " << most;
+            EXPECT_LE(frame.sample, most + 0.01)
+                << "ahead: the frame at " << at << " ms shows the turn at " << frame.sample
+                << " where it stood between " << least << " and " << most;
+        }
         if (!halfway || std::abs(frame.sample - 0.25) < std::abs(halfway->sample - 0.25))
             halfway = &frame;
-        previous = frame.sample;
+        previousSync = frame.syncedMs;
+        previousShown = frame.ms;
     }
-    EXPECT_GE(turning, 3) << "frames that show the card turning";
+    EXPECT_TRUE(moving) << "the card turned";
+    EXPECT_EQ(captionInTurn, 0) << "the caption is drawn over the turning card";
     ASSERT_TRUE(halfway);
-    // A quarter of the turn: the card stands at 45 degrees.
+    // Near a quarter of the turn: the card stands at about 45 degrees.
     saveScreenshot(halfway->screen, QStringLiteral("panel-tracklist-turn-45-degrees"));
 }
 
