@@ -81,7 +81,7 @@ TEST(Detached, LogsAFailureUnderItsTaskButNotACancellation) {
          {"[Murrelow] Cover load failed: vector::reserve"}},
         {"server text",
          std::make_exception_ptr(Error(longText)),
-         {"[Murrelow] Cover load failed: " + longText.left(500)}},
+         {"[Murrelow] Cover load failed: " + longText.left(499) + QChar(0x2026)}},
         {"cancellation", std::make_exception_ptr(CancelledError()), {}},
     };
     for (const auto& c : cases) {

@@ -48,8 +48,9 @@ TEST(CoverFlowDisplayTest, EachTargetMovesItsOwnValueToIt) {
                 other.shown == c.shown ||
                 (trackList && (other.shown == &CoverFlowDisplay::flip ||
                                other.shown == &CoverFlowDisplay::trackListOpacity));
-            if (!sameTarget)
+            if (!sameTarget) {
                 EXPECT_EQ((display.*other.shown)(5), 0) << other.name;
+            }
         }
     }
 }
