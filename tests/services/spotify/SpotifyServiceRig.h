@@ -124,3 +124,11 @@ inline MusicServiceError musicServiceErrorOf(const std::function<void()>& call) 
     }
     throw std::logic_error("no MusicServiceError");
 }
+
+// The albums' IDs in order, for comparing pages.
+inline QStringList idsOf(const QList<Album>& albums) {
+    QStringList ids;
+    for (const Album& album : albums)
+        ids.append(album.id);
+    return ids;
+}
