@@ -4,18 +4,7 @@
 
 #include "AppPlatformFakes.h"
 #include "MurrelowApplication.h"
-#include "base/QtScheduler.h"
-#include "fakes/FakeActivationPolicy.h"
-#include "fakes/FakeLoginItemBackend.h"
-#include "fakes/FakeMusicApp.h"
-#include "fakes/FakeSpotifyDesktop.h"
-#include "fakes/FakeStatusItem.h"
-#include "fakes/InMemoryDefaultsStore.h"
 #include "fakes/InMemorySecretStore.h"
-#include "fakes/RecordingSoundPlayer.h"
-#include "fakes/RecordingWorkspace.h"
-#include "platform/NetworkHttpClient.h"
-#include "platform/SymbolicHotkeyTable.h"
 #include "services/spotify/SpotifyServiceRig.h"
 
 #include <QAction>
@@ -41,7 +30,8 @@ constexpr int launchWait = 60000;
 
 // The application over fakes of its platform, logged in to a Spotify on 127.0.0.1 whose liked
 // songs are one track of an album with a cover.
-class ApplicationQuitTest : public ::testing::TestWithParam<HeldRequest> {
+class ApplicationQuitTest : public ::testing::TestWithParam<HeldRequest>,
+                            protected AppPlatformFakes {
 protected:
     ApplicationQuitTest() {
         for (const char* origin :
@@ -68,17 +58,15 @@ protected:
             return FakeHttpReply::answer(200, wire::metadataReply(entities));
         });
 
-        application = std::make_unique<MurrelowApplication>(PlatformLayer{
-            paths, scheduler, defaults, http, workspace, activation, music, music, spotifyDesktop,
-            sounds, tray, hotkeys, systemShortcuts, loginItem, touchpads, [this] {
-                auto keyring = std::make_unique<InMemorySecretStore>();
-                keyring->secrets.insert(SpotifyInternalAuth::tokensAccount,
-                                        StoredTokens{QStringLiteral("access"),
-                                                     QStringLiteral("refresh"),
-                                                     scheduler.currentDateTime().addSecs(3600)}
-                                            .toJson());
-                return keyring;
-            }});
+        application = std::make_unique<MurrelowApplication>(layer(paths, [this] {
+            auto keyring = std::make_unique<InMemorySecretStore>();
+            keyring->secrets.insert(SpotifyInternalAuth::tokensAccount,
+                                    StoredTokens{QStringLiteral("access"),
+                                                 QStringLiteral("refresh"),
+                                                 scheduler.currentDateTime().addSecs(3600)}
+                                        .toJson());
+            return keyring;
+        }));
         SettingsStore& settings = application->settings();
         settings.setMusicServiceKind(MusicServiceKind::spotify);
         settings.setShowOnOpen(ShowOnOpenSource::likedSongs);
@@ -96,19 +84,6 @@ protected:
     AppPaths paths{folder.filePath("data"), folder.filePath("config")};
     FakeHttpServer server;
     QHash<QString, QByteArray> metadata; // payload by URI
-    QtScheduler scheduler;
-    InMemoryDefaultsStore defaults;
-    NetworkHttpClient http;
-    RecordingWorkspace workspace;
-    FakeActivationPolicy activation;
-    FakeMusicApp music{scheduler};
-    FakeSpotifyDesktop spotifyDesktop;
-    RecordingSoundPlayer sounds;
-    FakeStatusItem tray;
-    FakeHotkeyBackend hotkeys;
-    EmptySymbolicHotkeyTable systemShortcuts;
-    FakeLoginItemBackend loginItem;
-    ManualTouchpads touchpads;
     std::unique_ptr<MurrelowApplication> application;
 };
 

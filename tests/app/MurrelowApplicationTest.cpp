@@ -1,17 +1,6 @@
 #include "MurrelowApplication.h"
 #include "AppPlatformFakes.h"
-#include "base/QtScheduler.h"
-#include "fakes/FakeActivationPolicy.h"
-#include "fakes/FakeLoginItemBackend.h"
-#include "fakes/FakeMusicApp.h"
-#include "fakes/FakeSpotifyDesktop.h"
-#include "fakes/FakeStatusItem.h"
-#include "fakes/InMemoryDefaultsStore.h"
-#include "fakes/RecordingSoundPlayer.h"
-#include "fakes/RecordingWorkspace.h"
-#include "platform/NetworkHttpClient.h"
 #include "platform/SecretStore.h"
-#include "platform/SymbolicHotkeyTable.h"
 
 #include <QAction>
 #include <QMenu>
@@ -38,7 +27,7 @@ struct HeldKeyring final : SecretStore {
 };
 
 // The application over fakes of every platform piece, with a Music library of two albums.
-class MurrelowApplicationTest : public ::testing::Test {
+class MurrelowApplicationTest : public ::testing::Test, protected AppPlatformFakes {
 protected:
     MurrelowApplicationTest() {
         QList<FakeMusicApp::Track> tracks;
@@ -66,30 +55,15 @@ protected:
     }
 
     QTemporaryDir folder;
-    QtScheduler scheduler;
-    InMemoryDefaultsStore defaults;
-    NetworkHttpClient http;
-    RecordingWorkspace workspace;
-    FakeActivationPolicy activation;
-    FakeMusicApp music{scheduler};
-    FakeSpotifyDesktop spotifyDesktop;
-    RecordingSoundPlayer sounds;
-    FakeStatusItem tray;
-    FakeHotkeyBackend hotkeys;
-    EmptySymbolicHotkeyTable systemShortcuts;
-    FakeLoginItemBackend loginItem;
-    ManualTouchpads touchpads;
     HeldKeyring* keyring = nullptr;
     int keyringsOpened = 0;
     MurrelowApplication application{
-        PlatformLayer{AppPaths{folder.filePath("data"), folder.filePath("config")}, scheduler,
-                      defaults, http, workspace, activation, music, music, spotifyDesktop, sounds,
-                      tray, hotkeys, systemShortcuts, loginItem, touchpads, [this] {
-                          ++keyringsOpened;
-                          auto opened = std::make_unique<HeldKeyring>();
-                          keyring = opened.get();
-                          return opened;
-                      }}};
+        layer(AppPaths{folder.filePath("data"), folder.filePath("config")}, [this] {
+            ++keyringsOpened;
+            auto opened = std::make_unique<HeldKeyring>();
+            keyring = opened.get();
+            return opened;
+        })};
 };
 
 TEST_F(MurrelowApplicationTest, TheShortcutSummonsTheLibraryAndConfirmPlaysTheCentreAlbum) {
