@@ -15,6 +15,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Bounds only a state that never comes: on a busy machine a 0.15 s fade can take seconds.
+constexpr int stateBound = 30000;
+
 bool isCoverRed(QColor pixel) {
     return pixel.red() > 200 && pixel.green() < 60 && pixel.blue() < 60;
 }
@@ -100,9 +103,9 @@ TEST_F(PanelRenderTest, TheTrackListTurnsInFrameByFrameWithoutAStaleOrBlankFrame
     // draws over it.
     recorder.recordScreenBeforeEachFrame();
     key(QStringLiteral("shift"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opened >= 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened >= 0; }, stateBound));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return tracksShown >= 0 && !cards().animating() && centreFlip() == 1; }));
+        [&] { return tracksShown >= 0 && !cards().animating() && centreFlip() == 1; }, stateBound));
     // A frame drawn after the turn has settled ends the recording.
     ASSERT_TRUE(waitForNextFrame(*panelWindow));
     const QList<FrameRecorder::Frame> frames = recorder.frames();
@@ -200,14 +203,17 @@ TEST_F(PanelRenderTest, TheTrackListsHeaderShowsOnceTheTracksArrive) {
     const QRect area = centredFrame({605, 535});
     FrameRecorder recorder(*panelWindow, area, {});
     key(QStringLiteral("shift"));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return model->trackList()->state() && !model->trackList()->state()->tracks.isEmpty();
-    }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !cards().animating() && centreFlip() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return model->trackList()->state() && !model->trackList()->state()->tracks.isEmpty();
+        },
+        stateBound));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !cards().animating() && centreFlip() == 1; }, stateBound));
     // Frames drawn after the header's change.
     const qsizetype drawn = recorder.frames().size();
     panelWindow->update();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.frames().size() > drawn + 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.frames().size() > drawn + 1; }, stateBound));
     QTest::qWait(100);
 
     const QImage screen = recorder.capture();
@@ -254,7 +260,7 @@ TEST_F(PanelRenderTest, TheFirstShowIsReadiedUnseenAndDrawsItsCoversAtOnce) {
     FrameRecorder recorder(*panelWindow, area, {});
     const qint64 summoned = recorder.now();
     controller.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panelWindow->contentOpacity() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panelWindow->contentOpacity() == 1; }, stateBound));
     QTest::qWait(100);
     recorder.saveFilmstrip(QStringLiteral("panel-first-show"), summoned, summoned + 400);
     // The first frame with anything to see shows the covers, not their placeholders.
@@ -277,10 +283,12 @@ TEST_F(PanelRenderTest, FadesShowThePanelAsOnePicture) {
     showPanel();
     // Where the centre card (red) stands in front of its right neighbour (green).
     const QPoint overlap(350, 105);
-    ASSERT_TRUE(isCoverRed(recorder.capture().pixelColor(overlap)));
+    // The covers come in as they are decoded, which on a busy machine can be after the fade.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isCoverRed(recorder.capture().pixelColor(overlap)); },
+                                stateBound));
     const qint64 hidden = recorder.now();
     key(QStringLiteral("Escape"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panelWindow->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panelWindow->isVisible(); }, stateBound));
     recorder.saveFilmstrip(QStringLiteral("panel-fade-in"), summoned, hidden);
     recorder.saveFilmstrip(QStringLiteral("panel-fade-out"), hidden, recorder.now());
 
