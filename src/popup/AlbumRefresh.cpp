@@ -57,7 +57,17 @@ QCoro::Task<> AlbumRefresh::reload(std::shared_ptr<AlbumRefresh> refresh) {
     loader.m_refreshingGeneration = refresh->m_generation;
     loader.setIsLoading(onShow.albums().isEmpty());
 
-    refresh->m_nowPlayingID = co_await refresh->m_service->fetchNowPlayingAlbumID();
+    try {
+        refresh->m_nowPlayingID = co_await refresh->m_service->fetchNowPlayingAlbumID();
+    } catch (...) {
+        // Cancelled: the next show of this generation must still be able to refresh.
+        if (self) {
+            loader.setIsLoading(false);
+            if (loader.m_refreshingGeneration == refresh->m_generation)
+                loader.m_refreshingGeneration.reset();
+        }
+        throw;
+    }
     if (!self)
         co_return;
     refresh->m_centreBefore = onShow.list().currentAlbumID();
@@ -162,7 +172,9 @@ QCoro::Task<> AlbumRefresh::completeLibraryReload(std::shared_ptr<AlbumRefresh> 
         ::purgeOtherServiceAlbums(list, kind);
         loader.m_albums.setList(std::move(list));
     }
-    refresh->finish(!page->hasMore);
+    // Paging that ran to its end knew every album; a reload capped below the whole library
+    // (Spotify's pages hold at most 50) says more follow without taking that back.
+    refresh->finish(refresh->m_pagingFinished || !page->hasMore);
 }
 
 void AlbumRefresh::finish(bool completed) {

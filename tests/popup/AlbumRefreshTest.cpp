@@ -1,4 +1,5 @@
 #include "PopupViewModelFixture.h"
+#include "base/Error.h"
 #include "model/MusicServiceError.h"
 
 using namespace std::chrono_literals;
@@ -168,6 +169,99 @@ TEST_F(AlbumRefreshTest, AlbumsTheServiceNoLongerListsGoOnlyWhenPagingFinished) 
         }
         pages().hold(false);
     }
+}
+
+// The library's complete reload may be capped below the whole library (Spotify answers at most 50
+// albums and says more follow): whether paging reached the end decides then.
+TEST_F(AlbumRefreshTest, TheLibraryRemovesWhatItNoLongerListsWhenPagingOrTheReloadReachedTheEnd) {
+    enum class Paging { toTheEnd, failed, emptyPageClaimingMore };
+    enum class Reload { capped, whole, failed };
+    struct Case {
+        const char* name;
+        Paging paging;
+        Reload reload;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"paged to the end, a capped reload", Paging::toTheEnd, Reload::capped, true},
+        {"paged to the end, a failed reload", Paging::toTheEnd, Reload::failed, true},
+        {"paging failed, a whole reload", Paging::failed, Reload::whole, true},
+        {"paging failed, a capped reload", Paging::failed, Reload::capped, false},
+        {"an empty page claiming more, a capped reload", Paging::emptyPageClaimingMore,
+         Reload::capped, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<Album> library = albums("a", 0, 85);
+        QList<Album> onShow = library;
+        onShow.insert(1, album("gone"));
+        storeSnapshot(Source::recentlyPlayed, onShow);
+        create();
+        ASSERT_EQ(model->albums().size(), 86);
+        appleMusic().ops.pruneTrackCache.clearCalls();
+        pages().hold();
+        model->prepareForShow();
+
+        answer(library.mid(0, 40), true);
+        switch (c.paging) {
+        case Paging::toTheEnd:
+            answer(library.mid(40, 40), true);
+            answer(library.mid(80), false);
+            break;
+        case Paging::failed:
+            pages().fail(MusicServiceError::sourceUnavailable("busy"));
+            runPosted();
+            break;
+        case Paging::emptyPageClaimingMore:
+            answer({}, true);
+            break;
+        }
+        ASSERT_EQ(pageRequests().last(), (std::pair<qint64, qint64>{0, 10000}));
+        switch (c.reload) {
+        case Reload::capped:
+            answer(library.mid(0, 50), true);
+            break;
+        case Reload::whole:
+            answer(library, false);
+            break;
+        case Reload::failed:
+            pages().fail(MusicServiceError::sourceUnavailable("busy"));
+            runPosted();
+            break;
+        }
+
+        EXPECT_FALSE(model->loader()->isRefreshing());
+        EXPECT_EQ(idsOnShow(), ids(c.removed ? library : onShow));
+        EXPECT_EQ(ids(storedSnapshot()->albums), ids(c.removed ? library : onShow));
+        ASSERT_EQ(appleMusic().ops.pruneTrackCache.callCount(), c.removed ? 1 : 0);
+        if (c.removed) {
+            const QStringList listed = ids(library);
+            EXPECT_EQ(std::get<0>(appleMusic().ops.pruneTrackCache.lastCall()),
+                      QSet<QString>(listed.cbegin(), listed.cend()));
+        }
+        pages().hold(false);
+        pages().clearCalls();
+    }
+}
+
+TEST_F(AlbumRefreshTest, ACancelledNowPlayingLookupReleasesTheRefresh) {
+    usePlaylist();
+    create();
+    appleMusic().ops.fetchNowPlayingAlbumID.hold();
+    model->prepareForShow();
+    ASSERT_TRUE(model->loader()->isRefreshing());
+    ASSERT_TRUE(model->loader()->isLoading());
+
+    appleMusic().ops.fetchNowPlayingAlbumID.fail(CancelledError());
+    runPosted();
+    EXPECT_FALSE(model->loader()->isRefreshing());
+    EXPECT_FALSE(model->loader()->isLoading());
+    EXPECT_EQ(pages().callCount(), 0);
+
+    appleMusic().ops.fetchNowPlayingAlbumID.hold(false);
+    model->prepareForShow();
+    runPosted();
+    EXPECT_EQ(pages().callCount(), 1) << "the next show of the same generation refreshes";
 }
 
 TEST_F(AlbumRefreshTest, AFailedPageShowsItsErrorAndEndsPaging) {
