@@ -86,6 +86,14 @@ QStringList scanAlbumURIs(const ProtobufMessage& message, int depthLeft) {
     return found;
 }
 
+void restartCollectionPaging(CollectionPaging paging) {
+    paging.uris.clear();
+    paging.uriSet.clear();
+    paging.nextToken.reset();
+    paging.done = false;
+    ++paging.generation;
+}
+
 void mergeCollectionPage(CollectionPaging paging, const CollectionPage& page,
                          const QString& sentToken) {
     qsizetype added = 0;

@@ -44,7 +44,12 @@ struct CollectionPaging {
     QSet<QString>& uriSet;
     std::optional<QString>& nextToken;
     bool& done;
+    // Which reset the state above dates from; a page is merged only into the generation it was
+    // asked under.
+    quint64& generation;
 };
+// Starts the paging anew from the collection's beginning, under a new generation.
+void restartCollectionPaging(CollectionPaging paging);
 // Appends the page's new URIs and records its token; done once the token runs out or repeats
 // without news.
 void mergeCollectionPage(CollectionPaging paging, const CollectionPage& page,

@@ -38,9 +38,9 @@ SpotifyLibrary::SpotifyLibrary(SpotifyContext& context, SpotifyAlbumMetadata& me
 CollectionPaging SpotifyLibrary::pagingOf(SpotifyServiceCaches& caches, Collection collection) {
     if (collection == Collection::savedAlbums)
         return {caches.collectionAlbumURIs, caches.collectionURISet, caches.collectionNextToken,
-                caches.collectionDone};
+                caches.collectionDone, caches.collectionGeneration};
     return {caches.likedTrackURIsCache, caches.likedTrackURISet, caches.likedCollectionNextToken,
-            caches.likedCollectionDone};
+            caches.likedCollectionDone, caches.likedCollectionGeneration};
 }
 
 // Username --------------------------------------------------------------------------------------
@@ -124,11 +124,7 @@ QCoro::Task<AlbumPage> SpotifyLibrary::loadCollectionPage(Collection collection,
     const qint64 target = offset + std::max<qint64>(limit, 1);
     if (offset == 0)
         m_context.withCaches([&](SpotifyServiceCaches& caches) {
-            const CollectionPaging paging = pagingOf(caches, collection);
-            paging.uris.clear();
-            paging.uriSet.clear();
-            paging.nextToken.reset();
-            paging.done = false;
+            restartCollectionPaging(pagingOf(caches, collection));
         });
     QCoro::Task<> ensure = ensureCollectionURIs(collection, target);
     co_await std::move(ensure);
@@ -147,9 +143,10 @@ QCoro::Task<AlbumPage> SpotifyLibrary::loadCollectionPage(Collection collection,
 
 QCoro::Task<> SpotifyLibrary::ensureCollectionURIs(Collection collection, qint64 target) {
     for (int requested = 0; requested < maximumPagesPerCall;) {
-        const auto [count, done, token] = m_context.withCaches([&](SpotifyServiceCaches& caches) {
+        const auto [count, done, token,
+                    generation] = m_context.withCaches([&](SpotifyServiceCaches& caches) {
             const CollectionPaging paging = pagingOf(caches, collection);
-            return std::tuple(paging.uris.size(), paging.done, paging.nextToken);
+            return std::tuple(paging.uris.size(), paging.done, paging.nextToken, paging.generation);
         });
         if (count >= target || done)
             co_return;
@@ -157,9 +154,18 @@ QCoro::Task<> SpotifyLibrary::ensureCollectionURIs(Collection collection, qint64
         QCoro::Task<CollectionPage> fetch = fetchCollectionPage(collection, sent);
         const CollectionPage page = co_await std::move(fetch);
         ++requested;
-        m_context.withCaches([&](SpotifyServiceCaches& caches) {
-            mergeCollectionPage(pagingOf(caches, collection), page, sent);
+        const bool merged = m_context.withCaches([&](SpotifyServiceCaches& caches) {
+            const CollectionPaging paging = pagingOf(caches, collection);
+            if (paging.generation != generation)
+                return false;
+            mergeCollectionPage(paging, page, sent);
+            return true;
         });
+        // The state was started anew while the page was on its way (a new first page, the
+        // complete reload, the caches cleared): the page would sit behind a gap. Go on from the
+        // new state instead.
+        if (!merged)
+            continue;
         // A page may hold nothing of this source (liked tracks ahead of saved albums), so only
         // the collection's end stops the paging.
         if (!page.nextToken || page.nextToken->isEmpty())

@@ -21,10 +21,14 @@ struct SpotifyServiceCaches {
     QSet<QString> collectionURISet;
     std::optional<QString> collectionNextToken;
     bool collectionDone = false;
+    // Raised at every reset of the paging state beside it, clear() included: a page asked for
+    // under an older generation belongs to a state that is gone.
+    quint64 collectionGeneration = 0;
     QStringList likedTrackURIsCache;
     QSet<QString> likedTrackURISet;
     std::optional<QString> likedCollectionNextToken;
     bool likedCollectionDone = false;
+    quint64 likedCollectionGeneration = 0;
     QHash<QString, QStringList> playlistTrackURIsCache;
     std::optional<QList<UserPlaylist>> rootlistCache;
     std::optional<QString> connectDeviceIDCache;
@@ -33,7 +37,11 @@ struct SpotifyServiceCaches {
     // Empties every cache; keeps launchedSpotifyForPlayback, which belongs to a play in progress.
     void clear() {
         const bool launched = launchedSpotifyForPlayback;
+        const quint64 collectionAfter = collectionGeneration + 1;
+        const quint64 likedAfter = likedCollectionGeneration + 1;
         *this = SpotifyServiceCaches();
         launchedSpotifyForPlayback = launched;
+        collectionGeneration = collectionAfter;
+        likedCollectionGeneration = likedAfter;
     }
 };

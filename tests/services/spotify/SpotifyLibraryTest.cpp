@@ -1,5 +1,11 @@
 #include "SpotifyServiceRig.h"
+#include "model/AlbumMetadataCache.h"
+#include "model/MusicServiceRegistry.h"
+#include "platform/AppPaths.h"
 #include "services/spotify/SpotifyCollection.h"
+#include "shell/LaunchWarmUp.h"
+
+#include <QTemporaryDir>
 
 namespace {
 
@@ -360,4 +366,102 @@ TEST(SpotifyLibrary, LikedTracksGoOnWhileTheReplyHasATokenEvenWithoutTracks) {
         rig.run(rig.service->loadAlbums(ShowOnOpenSource::likedSongs, std::nullopt, 0, 40));
     EXPECT_EQ(idsOf(page.albums), QStringList({one}));
     EXPECT_EQ(rig.requestsTo(collectionPath).size(), 2);
+}
+
+// Paging started anew -------------------------------------------------------------------------
+
+// Whatever starts a source's paging anew while a further page is on its way (a show's first page,
+// the launch warm-up's, the library's complete reload, clearing the caches): that page is not
+// merged into the new state. The call that asked for it goes on from the new state, and paging on
+// yields the whole collection in order, without a gap or a repeat.
+TEST(SpotifyLibrary, APageAskedForBeforeThePagingStartedAnewIsNotMergedIntoTheNewState) {
+    struct Library : SpotifyServiceRig {
+        QTemporaryDir folder;
+        AppPaths paths{folder.filePath(QStringLiteral("Pendrel")),
+                       folder.filePath(QStringLiteral("config"))};
+        AlbumMetadataCache snapshots{paths};
+        MusicServiceRegistry services{[this] { return settings.musicServiceKind(); }};
+
+        Library() {
+            settings.setMusicServiceKind(MusicServiceKind::spotify);
+            services.registerFactory(MusicServiceKind::spotify, [this] { return makeService(); });
+        }
+        MusicService& spotify() { return services.service(MusicServiceKind::spotify); }
+        AlbumPage page(ShowOnOpenSource source, qint64 offset, qint64 limit) {
+            return run(spotify().loadAlbums(source, std::nullopt, offset, limit));
+        }
+    };
+    using Source = ShowOnOpenSource;
+    struct Case {
+        const char* name;
+        Source source;
+        std::function<QCoro::Task<>(Library&)> startAnew;
+    };
+    const Case cases[] = {
+        {"a show's first page of liked songs", Source::likedSongs,
+         [](Library& library) -> QCoro::Task<> {
+             co_await library.spotify().loadAlbums(Source::likedSongs, std::nullopt, 0, 40);
+         }},
+        {"the launch warm-up", Source::likedSongs,
+         [](Library& library) -> QCoro::Task<> {
+             library.settings.setShowOnOpen(Source::likedSongs);
+             LaunchWarmUp warmUp(library.services, library.settings, library.snapshots,
+                                 library.scheduler);
+             co_await warmUp.run();
+             EXPECT_TRUE(library.snapshots.load(MusicServiceKind::spotify));
+         }},
+        {"the library's complete reload", Source::recentlyPlayed,
+         [](Library& library) -> QCoro::Task<> {
+             co_await library.spotify().loadAlbums(Source::recentlyPlayed, std::nullopt, 0, 10000);
+         }},
+        {"the caches cleared, then a show's first page", Source::likedSongs,
+         [](Library& library) -> QCoro::Task<> {
+             library.spotify().clearCaches();
+             co_await library.spotify().loadAlbums(Source::likedSongs, std::nullopt, 0, 40);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Library library;
+        QList<wire::CollectionItem> entries;
+        QStringList expected;
+        for (int i = 1; i <= 200; ++i) {
+            const QString album = library.addAlbum(quint8(i), QStringLiteral("Album"));
+            const QString track = library.addTrack(quint8(i), quint8(i), QStringLiteral("Song"));
+            const bool liked = c.source == Source::likedSongs;
+            entries.append(
+                wire::CollectionItem(liked ? "spotify:track:" + track : albumURI(album)));
+            expected.append(liked ? track : album);
+        }
+        serveInPagesOfForty(library, entries);
+
+        QStringList paged = idsOf(library.page(c.source, 0, 40).albums);
+        paged += idsOf(library.page(c.source, 40, 40).albums);
+        // The page at 80 is held, and so is the first request of the new paging: each may come
+        // back first.
+        library.server.hold(
+            [parked = std::make_shared<QSet<QString>>()](const RecordedRequest& request) {
+                const QString token = sentToken(request);
+                if (request.path() != collectionPath || (token != "80" && !token.isEmpty()) ||
+                    parked->contains(token))
+                    return false;
+                parked->insert(token);
+                return true;
+            });
+        TaskProbe<AlbumPage> held(library.spotify().loadAlbums(c.source, std::nullopt, 80, 40));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return library.server.heldCount() == 1; }, socketWait));
+        TaskProbe<void> anew(c.startAnew(library));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return library.server.heldCount() == 2; }, socketWait));
+
+        library.server.releaseHeld();
+        ASSERT_TRUE(waitUntilDone(held));
+        ASSERT_TRUE(waitUntilDone(anew));
+        anew.get();
+        paged += idsOf(held.get().albums);
+        paged += idsOf(library.page(c.source, 120, 40).albums);
+        const AlbumPage last = library.page(c.source, 160, 40);
+        paged += idsOf(last.albums);
+        EXPECT_EQ(paged, expected);
+        EXPECT_FALSE(last.hasMore);
+    }
 }
