@@ -222,13 +222,20 @@ void PanelWindow::renderHidden(std::function<void()> finished) {
 void PanelWindow::hiddenFrameDrawn() {
     if (!m_hiddenRender)
         return;
-    // A second frame as a show draws it, then away again.
-    if (++m_hiddenRender->framesDrawn == 1) {
+    // A second frame as a show draws it; a third makes the fade's layer, which the content keeps
+    // while hidden for the first show's fade; then away again.
+    switch (++m_hiddenRender->framesDrawn) {
+    case 1:
         if (m_rootView)
             m_rootView->setProperty("preparing", false);
         m_content->setOpacity(1);
         update();
-    } else {
+        break;
+    case 2:
+        m_content->setOpacity(0.99);
+        update();
+        break;
+    default:
         endHiddenRender();
     }
 }

@@ -7,9 +7,15 @@
 #include "support/FrameWait.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQuickItem>
+#include <QSGTexture>
+#include <QSGTextureProvider>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
+#include <memory>
+#include <mutex>
 
 using namespace std::chrono_literals;
 
@@ -52,7 +58,103 @@ int litPixels(const QImage& frame, const QRect& area) {
     return lit;
 }
 
-class PanelRenderTest : public PanelHarness {};
+class PanelRenderTest : public PanelHarness {
+protected:
+    // What the panel's content was drawn through at one synchronisation of a frame after a
+    // summon.
+    struct Synced {
+        double opacity = 0;
+        // The layer a fade draws through, while the content has one: whether it is the one the
+        // content had before the summon, and the texture it last drew into (0 before its first
+        // drawing).
+        bool layer = false;
+        bool layerOfBefore = false;
+        qint64 texture = 0;
+    };
+    struct Summon {
+        // The content's layer before the summon, and its texture.
+        bool layerBefore = false;
+        qint64 textureBefore = 0;
+        QList<Synced> synced;
+    };
+
+    // Readies the panel with `ready`, then summons it as the shortcut does and waits until it has
+    // faded in.
+    Summon summonAfter(const std::function<void()>& ready) {
+        // Shared with the connection, which a frame under way may still be using when it goes.
+        struct Watch {
+            std::mutex mutex;
+            Summon summon;
+            bool summoned = false;
+            QPointer<QSGTexture> layerBefore;
+        };
+        const auto watch = std::make_shared<Watch>();
+        QQuickItem* content = panelWindow->content();
+        // Read at each synchronisation, on the render thread while the items stand still.
+        const QMetaObject::Connection connection = QObject::connect(
+            panelWindow, &QQuickWindow::afterSynchronizing, panelWindow,
+            [watch, content] {
+                QSGTexture* layer = nullptr;
+                if (content->isTextureProvider())
+                    if (QSGTextureProvider* provider = content->textureProvider())
+                        layer = provider->texture();
+                const std::lock_guard lock(watch->mutex);
+                if (!watch->summoned) {
+                    watch->layerBefore = layer;
+                    watch->summon.layerBefore = layer != nullptr;
+                    watch->summon.textureBefore = layer ? layer->comparisonKey() : 0;
+                    return;
+                }
+                watch->summon.synced << Synced{content->opacity(), layer != nullptr,
+                                               layer && layer == watch->layerBefore.data(),
+                                               layer ? layer->comparisonKey() : 0};
+            },
+            Qt::DirectConnection);
+        ready();
+        {
+            const std::lock_guard lock(watch->mutex);
+            watch->summoned = true;
+        }
+        controller.toggle();
+        const bool fadedIn =
+            QTest::qWaitFor([&] { return panelWindow->contentOpacity() == 1; }, stateBound);
+        // The frame of the fade's end has been synchronised.
+        const bool drawn = waitForNextFrame(*panelWindow);
+        QObject::disconnect(connection);
+        EXPECT_TRUE(fadedIn && drawn);
+        const std::lock_guard lock(watch->mutex);
+        return watch->summon;
+    }
+
+    // A summon's fade makes no layer of its own: every frame of it is drawn into the layer that
+    // was there before the summon, whose texture is not made anew either. Making them, a texture
+    // the size of the panel with four samples a pixel, held the first visible frame back by up to
+    // 0.2 s on a loaded machine.
+    static void expectTheFadeDrawsIntoTheLayerMadeBefore(const Summon& summon) {
+        ASSERT_TRUE(summon.layerBefore) << "no layer before the summon";
+        QList<Synced> fade;
+        for (const Synced& frame : summon.synced)
+            if (frame.opacity < 1)
+                fade << frame;
+        EXPECT_TRUE(std::any_of(fade.begin(), fade.end(), [](const Synced& frame) {
+            return frame.opacity > 0;
+        })) << "frames drawn while the panel faded in";
+        const auto newLayer = std::find_if(fade.begin(), fade.end(), [](const Synced& frame) {
+            return !frame.layer || !frame.layerOfBefore;
+        });
+        EXPECT_TRUE(newLayer == fade.end())
+            << "the fade at opacity " << newLayer->opacity << " draws through a new layer";
+        // Drawn by the last frame before the summon at the latest.
+        const qint64 texture =
+            summon.textureBefore != 0 || fade.isEmpty() ? summon.textureBefore : fade[0].texture;
+        EXPECT_NE(texture, 0) << "the layer was never drawn before the summon";
+        const auto newTexture = std::find_if(fade.begin(), fade.end(), [&](const Synced& frame) {
+            return frame.texture != texture;
+        });
+        EXPECT_TRUE(newTexture == fade.end())
+            << "the layer's texture was made anew at opacity " << newTexture->opacity;
+    }
+};
 
 // Judged by the times at which the frames reached the screen, never by their number: a busy
 // machine presents fewer frames, later, and each must still show the turn where its curve stood.
@@ -274,6 +376,18 @@ TEST_F(PanelRenderTest, TheFirstShowIsReadiedUnseenAndDrawsItsCoversAtOnce) {
             << centre.name().toStdString();
         break;
     }
+}
+
+TEST_F(PanelRenderTest, TheFirstSummonFadesInThroughTheLayerItsReadyingMade) {
+    expectTheFadeDrawsIntoTheLayerMadeBefore(summonAfter([this] { prepareFirstShow(); }));
+}
+
+TEST_F(PanelRenderTest, ASummonFadesInThroughTheLayerTheLastFadeOutMade) {
+    expectTheFadeDrawsIntoTheLayerMadeBefore(summonAfter([this] {
+        showPanel();
+        key(QStringLiteral("Escape"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !panelWindow->isVisible(); }, stateBound));
+    }));
 }
 
 TEST_F(PanelRenderTest, FadesShowThePanelAsOnePicture) {
