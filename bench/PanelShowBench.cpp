@@ -1,8 +1,10 @@
-// From the summon toggle to what the user sees, with the albums on show and their covers in
-// memory: the first frame with visible content (the centre of the panel, read back from the X
-// server as each frame is presented, at a tenth of its full opacity or more) and the first frame
-// at full opacity, once the fade in is over. Goal for the first: one 60 Hz frame (16.7 ms). Runs
-// on a real X display (xcb; Xvfb with llvmpipe will do).
+// A warm summon, from the toggle to what the user sees, with the albums on show and their covers
+// in memory and the panel shown and faded out before, as a user does: the first frame with visible
+// content (the centre of the panel, read back from the X server as each frame is presented, at a
+// tenth of its full opacity or more) and the first frame at full opacity, once the fade in is
+// over; median and worst of 25. Beside it the floor: the same 0.15 s fade of a plain Qt Quick
+// window of the same size and format. Runs on a real X display (xcb; Xvfb with llvmpipe will do,
+// with or without a window manager).
 
 #include "PopupViews.h"
 #include "base/QtScheduler.h"
@@ -20,13 +22,16 @@
 #include "popup/AnimationClock.h"
 #include "popup/FeatureRegistry.h"
 #include "popup/InterfaceSounds.h"
+#include "popup/PanelGeometry.h"
 #include "popup/PanelWindow.h"
 #include "popup/PopupPanelController.h"
 #include "popup/PopupViewModel.h"
 
+#include <QEasingCurve>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPropertyAnimation>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -35,6 +40,7 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <vector>
 #include <xcb/xcb.h>
@@ -100,15 +106,76 @@ struct Presented {
 
 struct Times {
     std::vector<double> ms;
-    double at(int percent) {
+    double median() {
         std::sort(ms.begin(), ms.end());
-        return ms[std::min(ms.size() - 1, ms.size() * percent / 100)];
+        return ms[ms.size() / 2];
     }
+    double worst() const { return *std::max_element(ms.begin(), ms.end()); }
 };
 
 // A tenth of full opacity counts as visible; full opacity allows for rounding.
 constexpr int visibleAlpha = 26;
 constexpr int fullAlpha = 254;
+constexpr int summons = 25;
+
+// Times each show of `window` that `toggle` starts, from the toggle to the first presented frame
+// at a tenth of full opacity and to the first at full opacity; `toggle` again hides it.
+// `ready`: the first show has what every later one finds.
+void timeWarmShows(benchmark::State& state, QQuickWindow& window,
+                   const std::function<void()>& toggle, const std::function<bool()>& ready) {
+    PresentedPixel pixel;
+    Presented presented;
+    const QMetaObject::Connection watch = QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window,
+        [&] {
+            const xcb_window_t id = xcb_window_t(window.winId());
+            const int alpha = pixel.alpha(id, QPoint(window.width() / 2, window.height() / 2));
+            std::lock_guard lock(presented.mutex);
+            presented.frames.emplace_back(double(presented.sinceToggle.nsecsElapsed()) / 1e6,
+                                          alpha);
+        },
+        Qt::DirectConnection);
+    const auto hide = [&] {
+        toggle();
+        waitFor([&] { return !window.isVisible(); });
+    };
+    // The first show and fade out: every show after it is a warm one.
+    toggle();
+    QElapsedTimer warmUp;
+    warmUp.start();
+    waitFor([&] { return ready() || warmUp.elapsed() > 5000; });
+    waitFor([&] { return warmUp.elapsed() > 1000; });
+    hide();
+
+    Times visible;
+    Times full;
+    for (auto _ : state) {
+        {
+            std::lock_guard lock(presented.mutex);
+            presented.frames.clear();
+            presented.sinceToggle.start();
+        }
+        toggle();
+        QElapsedTimer limit;
+        limit.start();
+        waitFor([&] { return presented.firstAt(fullAlpha) || limit.elapsed() > 2000; });
+        if (!presented.firstAt(fullAlpha)) {
+            state.SkipWithError("the window never reached full opacity");
+            break;
+        }
+        visible.ms.push_back(*presented.firstAt(visibleAlpha));
+        full.ms.push_back(*presented.firstAt(fullAlpha));
+        state.SetIterationTime(visible.ms.back() / 1000);
+        hide();
+    }
+    QObject::disconnect(watch);
+    if (!visible.ms.empty()) {
+        state.counters["visible_median_ms"] = visible.median();
+        state.counters["visible_worst_ms"] = visible.worst();
+        state.counters["full_median_ms"] = full.median();
+        state.counters["full_worst_ms"] = full.worst();
+    }
+}
 
 void toggleToFirstFrame(benchmark::State& state, ViewSize viewSize) {
     QTemporaryDir home;
@@ -167,72 +234,83 @@ void toggleToFirstFrame(benchmark::State& state, ViewSize viewSize) {
     installPopupViews(engine, *model->artworkStore());
     panel.ensurePanel();
 
-    PresentedPixel pixel;
-    Presented presented;
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, window,
-        [&] {
-            const xcb_window_t id = xcb_window_t(window->winId());
-            const int alpha = pixel.alpha(id, QPoint(window->width() / 2, window->height() / 2));
-            std::lock_guard lock(presented.mutex);
-            presented.frames.emplace_back(double(presented.sinceToggle.nsecsElapsed()) / 1e6,
-                                          alpha);
-        },
-        Qt::DirectConnection);
-    const auto hideAtOnce = [&] {
-        panel.hide();
-        panel.hide();
-        waitFor([&] { return !window->isVisible(); });
-    };
-    // A first show puts the albums on show; every later one finds them and their covers.
-    panel.toggle();
-    QElapsedTimer warmUp;
-    warmUp.start();
-    waitFor([&] { return model->albums().size() == 200 || warmUp.elapsed() > 5000; });
-    waitFor([&] { return warmUp.elapsed() > 1000; });
-    hideAtOnce();
-
-    Times visible;
-    Times full;
-    for (auto _ : state) {
-        {
-            std::lock_guard lock(presented.mutex);
-            presented.frames.clear();
-            presented.sinceToggle.start();
-        }
-        panel.toggle();
-        QElapsedTimer limit;
-        limit.start();
-        waitFor([&] { return presented.firstAt(fullAlpha) || limit.elapsed() > 2000; });
-        if (!presented.firstAt(fullAlpha)) {
-            state.SkipWithError("the panel never reached full opacity");
-            break;
-        }
-        visible.ms.push_back(*presented.firstAt(visibleAlpha));
-        full.ms.push_back(*presented.firstAt(fullAlpha));
-        state.SetIterationTime(visible.ms.back() / 1000);
-        hideAtOnce();
-    }
+    timeWarmShows(
+        state, *window, [&] { panel.toggle(); }, [&] { return model->albums().size() == 200; });
     model.reset();
-    if (!visible.ms.empty()) {
-        state.counters["visible_median_ms"] = visible.at(50);
-        state.counters["visible_p99_ms"] = visible.at(99);
-        state.counters["full_median_ms"] = full.at(50);
-        state.counters["full_p99_ms"] = full.at(99);
-    }
 }
+
+// The floor: a plain window of the panel's size and format, shown at opacity 0 and faded in with
+// the panel's curve, faded out before it hides.
+void plainWindowFade(benchmark::State& state, ViewSize viewSize) {
+    QQuickWindow window;
+    window.setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    QSurfaceFormat surface = window.format();
+    surface.setAlphaBufferSize(8);
+    surface.setSamples(4);
+    window.setFormat(surface);
+    window.setColor(Qt::transparent);
+    const QSize size = PanelGeometry::panelSize(viewSize, WindowMode::window).toSize();
+    window.resize(size);
+    QQuickItem content(window.contentItem());
+    content.setSize(size);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nRectangle { anchors.fill: parent; radius: 28; "
+                      "color: \"#c03030\" }",
+                      QUrl());
+    auto* plate = qobject_cast<QQuickItem*>(component.create());
+    if (!plate)
+        qFatal("%s", qPrintable(component.errorString()));
+    plate->setParentItem(&content);
+    QEasingCurve easeIn(QEasingCurve::BezierSpline);
+    easeIn.addCubicBezierSegment({0.42, 0}, {1, 1}, {1, 1});
+    QPropertyAnimation fade(&content, "opacity");
+    fade.setDuration(int(PopupPanelController::fadeDuration.count()));
+    fade.setEasingCurve(easeIn);
+    QObject::connect(&fade, &QAbstractAnimation::finished, &window, [&] {
+        if (content.opacity() == 0)
+            window.hide();
+    });
+    const auto toggle = [&] {
+        fade.stop();
+        if (window.isVisible()) {
+            fade.setEndValue(0.0);
+        } else {
+            content.setOpacity(0);
+            window.show();
+            window.raise();
+            window.requestActivate();
+            fade.setEndValue(1.0);
+        }
+        fade.start();
+    };
+    timeWarmShows(state, window, toggle, [] { return true; });
+}
+
 BENCHMARK_CAPTURE(toggleToFirstFrame, small, ViewSize::small)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(50);
+    ->Iterations(summons);
 BENCHMARK_CAPTURE(toggleToFirstFrame, medium, ViewSize::medium)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(50);
+    ->Iterations(summons);
 BENCHMARK_CAPTURE(toggleToFirstFrame, big, ViewSize::big)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(50);
+    ->Iterations(summons);
+BENCHMARK_CAPTURE(plainWindowFade, small, ViewSize::small)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(summons);
+BENCHMARK_CAPTURE(plainWindowFade, medium, ViewSize::medium)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(summons);
+BENCHMARK_CAPTURE(plainWindowFade, big, ViewSize::big)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(summons);
 
 } // namespace
 
