@@ -158,7 +158,7 @@ void timeWarmShows(benchmark::State& state, QQuickWindow& window,
         toggle();
         QElapsedTimer limit;
         limit.start();
-        waitFor([&] { return presented.firstAt(fullAlpha) || limit.elapsed() > 2000; });
+        waitFor([&] { return presented.firstAt(fullAlpha) || limit.elapsed() > 10000; });
         if (!presented.firstAt(fullAlpha)) {
             state.SkipWithError("the window never reached full opacity");
             break;

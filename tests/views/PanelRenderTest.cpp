@@ -79,8 +79,8 @@ protected:
     };
 
     // Readies the panel with `ready`, then summons it as the shortcut does and waits until it has
-    // faded in.
-    Summon summonAfter(const std::function<void()>& ready) {
+    // faded in; the frames of the fade are kept as `filmstrip`.
+    Summon summonAfter(const std::function<void()>& ready, const QString& filmstrip) {
         // Shared with the connection, which a frame under way may still be using when it goes.
         struct Watch {
             std::mutex mutex;
@@ -111,6 +111,8 @@ protected:
             },
             Qt::DirectConnection);
         ready();
+        FrameRecorder recorder(*panelWindow, centredFrame({530, 240}), {});
+        const qint64 summonedAt = recorder.now();
         {
             const std::lock_guard lock(watch->mutex);
             watch->summoned = true;
@@ -122,6 +124,7 @@ protected:
         const bool drawn = waitForNextFrame(*panelWindow);
         QObject::disconnect(connection);
         EXPECT_TRUE(fadedIn && drawn);
+        recorder.saveFilmstrip(filmstrip, summonedAt, recorder.now());
         const std::lock_guard lock(watch->mutex);
         return watch->summon;
     }
@@ -379,15 +382,18 @@ TEST_F(PanelRenderTest, TheFirstShowIsReadiedUnseenAndDrawsItsCoversAtOnce) {
 }
 
 TEST_F(PanelRenderTest, TheFirstSummonFadesInThroughTheLayerItsReadyingMade) {
-    expectTheFadeDrawsIntoTheLayerMadeBefore(summonAfter([this] { prepareFirstShow(); }));
+    expectTheFadeDrawsIntoTheLayerMadeBefore(
+        summonAfter([this] { prepareFirstShow(); }, QStringLiteral("panel-first-summon")));
 }
 
 TEST_F(PanelRenderTest, ASummonFadesInThroughTheLayerTheLastFadeOutMade) {
-    expectTheFadeDrawsIntoTheLayerMadeBefore(summonAfter([this] {
-        showPanel();
-        key(QStringLiteral("Escape"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !panelWindow->isVisible(); }, stateBound));
-    }));
+    expectTheFadeDrawsIntoTheLayerMadeBefore(summonAfter(
+        [this] {
+            showPanel();
+            key(QStringLiteral("Escape"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !panelWindow->isVisible(); }, stateBound));
+        },
+        QStringLiteral("panel-warm-summon")));
 }
 
 TEST_F(PanelRenderTest, FadesShowThePanelAsOnePicture) {
