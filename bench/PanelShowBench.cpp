@@ -139,11 +139,13 @@ void timeWarmShows(benchmark::State& state, QQuickWindow& window,
         toggle();
         waitFor([&] { return !window.isVisible(); });
     };
-    // The first show and fade out: every show after it is a warm one.
+    // The first show, drawn whole (a cold one can take seconds), and its fade out: every show
+    // after it is a warm one.
+    presented.sinceToggle.start();
     toggle();
     QElapsedTimer warmUp;
     warmUp.start();
-    waitFor([&] { return ready() || warmUp.elapsed() > 5000; });
+    waitFor([&] { return (ready() && presented.firstAt(fullAlpha)) || warmUp.elapsed() > 60000; });
     waitFor([&] { return warmUp.elapsed() > 1000; });
     hide();
 
