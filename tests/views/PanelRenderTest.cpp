@@ -110,7 +110,14 @@ protected:
                                                layer ? layer->comparisonKey() : 0};
             },
             Qt::DirectConnection);
-        ready();
+        // On a slow machine a fade out can be cut short by its fallback before it has drawn a
+        // frame, and so made no layer: the panel is readied again then.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            ready();
+            const std::lock_guard lock(watch->mutex);
+            if (watch->summon.layerBefore)
+                break;
+        }
         FrameRecorder recorder(*panelWindow, centredFrame({530, 240}), {});
         const qint64 summonedAt = recorder.now();
         {
